@@ -1,0 +1,50 @@
+# Front door. `make run` and `make test` install what is missing, configure,
+# build, then play or test.
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+CTEST_FLAGS ?=
+
+.PHONY: all deps configure build run test asan bench fuzz assets install clean
+
+all: build
+
+deps:
+	@scripts/deps
+
+configure: deps
+	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	cmake --build build -j $(JOBS)
+
+run: build
+	build/bin/glorps
+
+test: build
+	cd build && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
+
+asan: deps
+	cmake -S . -B build-asan -DGLORPS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
+
+bench: deps
+	cmake -S . -B build-bench -DGLORPS_BENCH=ON -DGLORPS_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build-bench -j $(JOBS)
+	scripts/bench
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DGLORPS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build build-fuzz -j $(JOBS)
+	scripts/fuzz
+
+# Regenerates every file in data/ from the generators in tools/.
+assets: build
+	scripts/assets
+
+install: build
+	cmake --install build
+	ln -sf /opt/glorps/bin/glorps /usr/local/bin/glorps
+
+clean:
+	rm -rf build build-asan build-bench build-fuzz

@@ -1,0 +1,21 @@
+# A framework module is every source file in its folder that carries its
+# prefix: tuv_gfx is tuvcode/tuv_gfx*.cpp, tuv_driver is tuvcode/tuv_driver*.cpp.
+function(tuv_module name)
+  cmake_parse_arguments(M "" "" "GLOBS;DEPS" ${ARGN})
+  set(srcs)
+  foreach(g ${M_GLOBS})
+    file(GLOB found CONFIGURE_DEPENDS ${g})
+    list(APPEND srcs ${found})
+  endforeach()
+  list(SORT srcs)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    set(scope PUBLIC)
+  else()
+    # a module whose sources are not written yet: headers only
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR}/tuvcode)
+  target_link_libraries(${name} ${scope} ${M_DEPS})
+endfunction()

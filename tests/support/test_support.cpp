@@ -1,0 +1,67 @@
+#include "test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+    const char *base = getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/glorps-test-XXXXXX";
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool write_file(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+    return (bool)out;
+}
+
+bool file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+FdCapture::FdCapture(int fd) : fd_(fd), done_(false) {
+    fflush(nullptr);
+    char name[] = "/tmp/glorps-capture-XXXXXX";
+    file_ = mkstemp(name);
+    unlink(name);
+    saved_ = dup(fd_);
+    dup2(file_, fd_);
+}
+
+FdCapture::~FdCapture() { finish(); }
+
+std::string FdCapture::finish() {
+    if (done_) return {};
+    done_ = true;
+    fflush(nullptr);
+    dup2(saved_, fd_);
+    close(saved_);
+    std::string out;
+    lseek(file_, 0, SEEK_SET);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(file_, buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
+    close(file_);
+    return out;
+}
+
+} // namespace testsupport
