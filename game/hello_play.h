@@ -1,0 +1,46 @@
+// Play screen: the blob simulation (one logic step per tick, all of it kept in
+// the game record's level block) and the slime paint with its heads-up display.
+#pragma once
+#include "game.h"
+
+class Container;
+
+// Canvas and simulation limits shared by the logic and the paint.
+enum {
+    PLAY_CANVAS_W = 480,
+    PLAY_CANVAS_H = 320,
+    PLAY_CABIN_X = 240,  // the cabin sits at the canvas centre
+    PLAY_CABIN_Y = 160,
+    PLAY_LIVES = 3,      // counted cabin hits that end the game
+    PLAY_MASK_SIZE = 512 // side of the offscreen slime mask, in texels
+};
+
+// State 1: the game itself.
+class Play : public State {
+public:
+    explicit Play(Game *game);
+    ~Play() override;
+
+    void init() override;          // stops the music, empties the container
+    void paint() override;         // mask pass, stencil pass, slime, HUD
+    void event(Event e) override;  // pointer sprays, Escape goes to the Menu
+    void loop() override;          // one tick
+
+    // Adds one blob in the first free slot; a negative angle, speed or
+    // distance (degrees, creep speed, units from the cabin) picks it at random.
+    void add_blob(int kind, float angle, float speed, float distance);
+    // Marks the button held and starts a burst when charge allows.
+    void do_spray();
+
+private:
+    Game *game;           // the game record this screen plays in
+    Container *container; // stays empty; rebuilt at every entry
+    Level *level;         // game->level, fixed at construction
+};
+
+// Starts a new game in the record (keeps best) with 20 blobs.
+void my_game_init(Game &game);
+
+// Creates a w x h RGBA texture and a framebuffer object drawing into it;
+// reports the framebuffer status on stderr. The framebuffer stays bound.
+void create_fbo(unsigned w, unsigned h, unsigned *fb, unsigned *tex);
