@@ -1,0 +1,435 @@
+// tuv_driver-sdl: the driver's SDL 1.2 half. Starts and stops SDL, opens the
+// OpenGL window through a fixed sequence of fallbacks, turns SDL events into
+// Event records, paces the game with the fixed-step frame timer and loads
+// image files into OpenGL textures (stb_image, GLU mipmaps). It creates and
+// frees the driver record (tuv_driver.cpp holds it) and starts the audio
+// device; it never draws.
+//
+// Sections: state, helpers (clock, video, events, textures), lifetime,
+// window, events, timer, textures, on-screen keyboard.
+#include "tuv_driver-private.h"
+#include "tuv_driver-openal.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <SDL.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// State
+
+// The frame timer's state lives for the process: its first tick fixes the
+// time base; the step pattern follows the global step count.
+struct _DriverTimer {
+    bool init;            // false until the first tick
+    int frame;            // steps counted so far
+    int next;             // tick time (ms) at which the next step is due
+    DriverTicksFn ticks;  // clock read by the timer (SDL_GetTicks by default)
+    DriverDelayFn delay;  // sleep used by the timer (SDL_Delay by default)
+};
+
+static unsigned _driver_sdl_ticks() { return SDL_GetTicks(); }
+static void _driver_sdl_delay(unsigned ms) { SDL_Delay(ms); }
+
+static _DriverTimer _driver_timer = {false, 0, 0, _driver_sdl_ticks, _driver_sdl_delay};
+
+// Asked before each video-mode try; null asks SDL for the size as given.
+static DriverModeHook _driver_mode_hook = nullptr;
+
+enum {
+    DRIVER_KEY_REPEAT_DELAY = 500,    // ms before a held key repeats
+    DRIVER_KEY_REPEAT_INTERVAL = 30,  // ms between repeats
+    DRIVER_DEPTH_BITS = 16,
+    DRIVER_STENCIL_BITS = 8,
+    DRIVER_TIMER_PATTERN = 37,        // steps over which the fractional ms are spread
+};
+
+// ---------------------------------------------------------------------------
+// Helpers: timer
+
+// Length in ms of step number f: the whole ms of 1000/fps, plus one more on
+// a fixed share of every 37 steps (the fraction, in float as always).
+static int _driver_step_len(int fps, int f) {
+    float ms = (float)(1000.0 / fps);
+    int whole = (int)ms;
+    float frac = std::fabs(ms - (float)whole);
+    int threshold = (int)(frac * DRIVER_TIMER_PATTERN);
+    int t = (int)((float)(f * DRIVER_TIMER_PATTERN) * frac);
+    int extra = (t % DRIVER_TIMER_PATTERN < threshold) ? (ms > 0 ? 1 : ms < 0 ? -1 : 0) : 0;
+    return whole + extra;
+}
+
+// ---------------------------------------------------------------------------
+// Helpers: video
+
+static void _driver_store_surface(const SDL_Surface *s) {
+    driver_set_size(s->w, s->h);
+    driver_set_aspect((float)s->w / (float)s->h);
+    fprintf(stderr, "res: %d x %d\n", s->w, s->h);
+    const SDL_VideoInfo *vi = SDL_GetVideoInfo();
+    if (vi) fprintf(stderr, "vinfo: %d x %d\n", vi->current_w, vi->current_h);
+}
+
+// One try: restarts the video subsystem and sets the mode; the surface or null.
+static SDL_Surface *_try_init_video(int w, int h, int fs) {
+    fprintf(stderr, "_try_init_video(%d,%d,%d)\n", w, h, fs);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        fprintf(stderr, "SDL video start failed: %s\n", SDL_GetError());
+    SDL_EnableUNICODE(1);
+    SDL_EnableKeyRepeat(DRIVER_KEY_REPEAT_DELAY, DRIVER_KEY_REPEAT_INTERVAL);
+    const char *caption = driver_get_caption();
+    if (caption[0]) SDL_WM_SetCaption(caption, caption);
+
+    const SDL_VideoInfo *vi = SDL_GetVideoInfo();
+    int bpp = (vi && vi->vfmt) ? vi->vfmt->BitsPerPixel : 0;
+    fprintf(stderr, "VideoInfo->vfmt->BitsPerPixel:%d\n", bpp);
+    // A 0 x 0 full-screen request means the desktop: SDL's compat layer
+    // would otherwise make a 1 x 1 window without a window manager.
+    if (_driver && _driver->desktop_w == 0 && vi) {
+        _driver->desktop_w = vi->current_w;
+        _driver->desktop_h = vi->current_h;
+    }
+    int mode_w = w, mode_h = h;
+    if (w == 0 && h == 0 && fs && _driver) {
+        mode_w = _driver->desktop_w;
+        mode_h = _driver->desktop_h;
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, DRIVER_DEPTH_BITS);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, DRIVER_STENCIL_BITS);
+    SDL_Surface *s = nullptr;
+    if (!_driver_mode_hook || _driver_mode_hook(&mode_w, &mode_h, fs))
+        s = SDL_SetVideoMode(mode_w, mode_h, bpp, SDL_OPENGL | (fs ? SDL_FULLSCREEN : 0));
+    fprintf(stderr, "res: %d\n", s ? 1 : 0);
+    if (!s) return nullptr;
+
+    static const struct { SDL_GLattr attr; const char *name; } attrs[] = {
+        {SDL_GL_RED_SIZE, "GL_RED_SIZE"},     {SDL_GL_GREEN_SIZE, "GL_GREEN_SIZE"},
+        {SDL_GL_BLUE_SIZE, "GL_BLUE_SIZE"},   {SDL_GL_ALPHA_SIZE, "GL_ALPHA_SIZE"},
+        {SDL_GL_DEPTH_SIZE, "GL_DEPTH_SIZE"}, {SDL_GL_BUFFER_SIZE, "GL_BUFFER_SIZE"},
+        {SDL_GL_DOUBLEBUFFER, "GL_DOUBLEBUFFER"}, {SDL_GL_STENCIL_SIZE, "GL_STENCIL_SIZE"},
+    };
+    for (const auto &a : attrs) {
+        int value = 0;
+        SDL_GL_GetAttribute(a.attr, &value);
+        fprintf(stderr, "%s:%d\n", a.name, value);
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// Helpers: events
+
+static int _driver_key_code(SDLKey sym) {
+    switch (sym) {
+    case SDLK_UP: return DRIVER_KEY_UP;
+    case SDLK_RIGHT: return DRIVER_KEY_RIGHT;
+    case SDLK_DOWN: return DRIVER_KEY_DOWN;
+    case SDLK_LEFT: return DRIVER_KEY_LEFT;
+    case SDLK_ESCAPE: return DRIVER_KEY_ESCAPE;
+    case SDLK_BACKSPACE: return DRIVER_KEY_BACKSPACE;
+    case SDLK_DELETE: return DRIVER_KEY_DELETE;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return DRIVER_KEY_RETURN;
+    case SDLK_HOME: return DRIVER_KEY_HOME;
+    case SDLK_END: return DRIVER_KEY_END;
+    case SDLK_TAB: return DRIVER_KEY_TAB;
+    default: break;
+    }
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return DRIVER_KEY_F1 + (sym - SDLK_F1);
+    if (sym >= SDLK_KP0 && sym <= SDLK_KP9) return DRIVER_KEY_KP0 + (sym - SDLK_KP0);
+    if (sym >= SDLK_a && sym <= SDLK_z) return DRIVER_KEY_A + (sym - SDLK_a);
+    return DRIVER_KEY_NONE;
+}
+
+static int _driver_key_mods(SDLMod mod) {
+    int bits = 0;
+    if (mod & KMOD_SHIFT) bits |= DRIVER_MOD_SHIFT;
+    if (mod & KMOD_CTRL) bits |= DRIVER_MOD_CTRL;
+    if (mod & KMOD_ALT) bits |= DRIVER_MOD_ALT;
+    if (mod & KMOD_META) bits |= DRIVER_MOD_META;
+    return bits;
+}
+
+enum { DRIVER_WHEEL_UP = 4, DRIVER_WHEEL_DOWN = 5 };  // SDL 1.2 wheel buttons
+
+static void _driver_translate(const SDL_Event &s, Event *e) {
+    switch (s.type) {
+    case SDL_ACTIVEEVENT:
+        e->type = DRIVER_EVENT_ACTIVE;
+        e->source = 1;
+        e->mods = s.active.state;
+        e->key = s.active.gain;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        e->type = s.type == SDL_KEYDOWN ? DRIVER_EVENT_KEY_DOWN : DRIVER_EVENT_KEY_UP;
+        e->key = _driver_key_code(s.key.keysym.sym);
+        e->unicode = s.key.keysym.unicode;
+        e->mods = _driver_key_mods(s.key.keysym.mod);
+        break;
+    case SDL_MOUSEMOTION:
+        e->type = DRIVER_EVENT_POINTER_MOVE;
+        e->hw_x = s.motion.x;
+        e->hw_y = s.motion.y;
+        e->hw_dx = s.motion.xrel;
+        e->hw_dy = s.motion.yrel;
+        e->mods = s.motion.state;
+        e->which = s.motion.which;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool down = s.type == SDL_MOUSEBUTTONDOWN;
+        int b = s.button.button;
+        e->type = down ? DRIVER_EVENT_POINTER_DOWN : DRIVER_EVENT_POINTER_UP;
+        e->hw_x = s.button.x;
+        e->hw_y = s.button.y;
+        e->mods = b;
+        e->which = s.button.which;
+        if (b == DRIVER_WHEEL_UP || b == DRIVER_WHEEL_DOWN) {
+            // wheel turns come as presses; their releases are dropped
+            e->type = down ? DRIVER_EVENT_WHEEL : DRIVER_EVENT_NONE;
+            if (down) e->hw_dy = b == DRIVER_WHEEL_UP ? -1.0f : 1.0f;
+        }
+        break;
+    }
+    case SDL_QUIT:
+        e->type = DRIVER_EVENT_QUIT;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Helpers: textures
+
+// Header check before decoding: stb allocates width x height x 4 straight
+// from what the file claims.
+static bool _driver_tex_size_ok(const char *path) {
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info(path, &w, &h, &comp)) return false;
+    return w > 0 && h > 0 && w <= DRIVER_TEX_MAX_SIDE && h <= DRIVER_TEX_MAX_SIDE;
+}
+
+// ---------------------------------------------------------------------------
+// Lifetime
+
+void driver_init() {
+    if (_driver) return;
+    _driver = new _DriverData();
+    _driver->aspect = 1.0f;
+
+    // The compat layer's GL scaling draws into its own framebuffer (binding
+    // framebuffer 0 would then miss the window); its default video driver
+    // choice now and then returns a stale mode. The user's choice wins.
+    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0)
+        fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+
+    const SDL_version *linked = SDL_Linked_Version();
+    SDL_version compiled;
+    SDL_VERSION(&compiled);
+    printf("SDL Runtime Version: %u.%u.%u\n", linked->major, linked->minor, linked->patch);
+    printf("SDL Compile Version: %u.%u.%u\n", compiled.major, compiled.minor, compiled.patch);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    printf("SDL_BYTEORDER == SDL_LIL_ENDIAN\n");
+#else
+    printf("SDL_BYTEORDER == SDL_BIG_ENDIAN\n");
+#endif
+    fflush(stdout);
+
+    _driver_audio_init();
+}
+
+void _driver_video_deinit() { SDL_Quit(); }
+
+void driver_deinit() {
+    if (!_driver) return;
+    _driver_audio_deinit();
+    _driver_video_deinit();
+    _driver_clip_close();
+    _driver_children_reap();
+    delete _driver;
+    _driver = nullptr;
+}
+
+void driver_app_exit() {}
+
+// ---------------------------------------------------------------------------
+// Window
+
+void driver_video_init(int w, int h, int dw, int dh, int mw, int mh, int fs) {
+    fprintf(stderr, "init_video: %d %d %d %d %d %d %d\n", w, h, dw, dh, mw, mh, fs);
+    int last_w = w, last_h = h, last_fs = fs;  // the size and flag last tried
+    SDL_Surface *s = _try_init_video(w, h, fs);
+    if (!s) {
+        fprintf(stderr, "trying at default res ...\n");
+        last_w = dw, last_h = dh;
+        s = _try_init_video(dw, dh, fs);
+        if (!s) {
+            fprintf(stderr, "trying w/o fullscreen ...\n");
+            last_fs = 0;
+            s = _try_init_video(dw, dh, 0);
+            if (!s) return;
+        }
+    }
+    if (s->w < mw || s->h < mh) {
+        fprintf(stderr, "trying at minimum-sized windowed ...\n");
+        last_w = mw, last_h = mh, last_fs = 0;
+        s = _try_init_video(mw, mh, 0);
+        if (!s) return;
+    }
+    _driver_store_surface(s);
+    if (last_w == 0 && last_h == 0) return;
+    if (s->w == last_w && s->h == last_h) return;
+
+    // The display gave another size: ask for exactly that one.
+    int got_w = s->w, got_h = s->h;
+    s = _try_init_video(got_w, got_h, last_fs);
+    if (!s) {
+        // The retry lost the window that worked: open the last one again.
+        s = _try_init_video(last_w, last_h, last_fs);
+        if (!s) return;
+    }
+    _driver_store_surface(s);
+}
+
+void driver_video_flip() { SDL_GL_SwapBuffers(); }
+
+bool driver_video_minimize() { return SDL_WM_IconifyWindow() != 0; }
+
+void _driver_video_set_mode_hook(DriverModeHook hook) { _driver_mode_hook = hook; }
+
+void driver_get_size(int *w, int *h) {
+    *w = _driver ? _driver->width : 0;
+    *h = _driver ? _driver->height : 0;
+}
+
+void driver_set_size(int w, int h) {
+    if (!_driver) return;
+    _driver->width = w;
+    _driver->height = h;
+}
+
+float driver_get_aspect() { return _driver ? _driver->aspect : 1.0f; }
+
+void driver_set_aspect(float aspect) {
+    if (_driver) _driver->aspect = aspect;
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+int driver_event_poll(Event *e) {
+    memset(e, 0, sizeof *e);
+    _driver_clip_serve();
+    _driver_children_reap();
+    SDL_Event s;
+    if (!SDL_PollEvent(&s)) return 0;
+    _driver_translate(s, e);
+    e->x = e->hw_x;
+    e->y = e->hw_y;
+    e->dx = e->hw_dx;
+    e->dy = e->hw_dy;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Timer
+
+void driver_timer_set(int fps) {
+    if (_driver) _driver->fps = fps;
+}
+
+int driver_timer_tick() {
+    if (!_driver || _driver->fps == 0) return 0;
+    _DriverTimer &t = _driver_timer;
+    int fps = _driver->fps;
+    if (!t.init) {
+        t.next = (int)t.ticks();
+        t.init = true;
+    }
+    int now = (int)t.ticks();
+    if (t.next > now) t.delay((unsigned)(t.next - now));
+    int n = 0;
+    for (;;) {
+        t.next += _driver_step_len(fps, t.frame);
+        t.frame++;
+        n++;
+        if (n == DRIVER_TIMER_MAX_STEPS) {
+            // a stall is dropped, not replayed
+            t.next = now + _driver_step_len(fps, t.frame);
+            t.frame++;
+            break;
+        }
+        if (t.next >= now) break;
+    }
+    return n;
+}
+
+unsigned driver_timer_get_ticks() { return SDL_GetTicks(); }
+
+void driver_timer_delay(unsigned ms) { SDL_Delay(ms); }
+
+void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay) {
+    _driver_timer.init = false;
+    _driver_timer.frame = 0;
+    _driver_timer.next = 0;
+    _driver_timer.ticks = ticks ? ticks : _driver_sdl_ticks;
+    _driver_timer.delay = delay ? delay : _driver_sdl_delay;
+}
+
+// ---------------------------------------------------------------------------
+// Textures
+
+unsigned _driver_tex_load_sdl(const char *path) {
+    int w = 0, h = 0, comp = 0;
+    unsigned char *px = nullptr;
+    if (_driver_tex_size_ok(path)) px = stbi_load(path, &w, &h, &comp, 4);
+    if (!px || comp != 4) {
+        stbi_image_free(px);
+        fprintf(stderr, "stbi_load failed %s\n", path);
+        return 0;
+    }
+    size_t count = (size_t)w * (size_t)h;
+    for (size_t i = 0; i < count; i++) {
+        unsigned char *p = px + i * 4;
+        unsigned a = p[3];
+        p[0] = (unsigned char)(p[0] * a / 255);
+        p[1] = (unsigned char)(p[1] * a / 255);
+        p[2] = (unsigned char)(p[2] * a / 255);
+    }
+    GLuint name = 0;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    GLint err = gluBuild2DMipmaps(GL_TEXTURE_2D, 4, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    stbi_image_free(px);
+    if (err != 0) {
+        fprintf(stderr, "gluBuild2DMipmaps failed %s: %s\n", path, (const char *)gluErrorString(err));
+        glDeleteTextures(1, &name);
+        return 0;
+    }
+    fprintf(stderr, "loaded %s as %d\n", path, (int)name);
+    return name;
+}
+
+// ---------------------------------------------------------------------------
+// On-screen keyboard: touch platforms only
+
+void driver_keyboard_init(void *) {}
+void driver_keyboard_show() {}
+void driver_keyboard_hide() {}
+void driver_keyboard_set_height(int) {}
+int driver_keyboard_state() { return 0; }
+int driver_keyboard_get_height() { return 0; }
