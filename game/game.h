@@ -14,7 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Event;
+#include "tuv_driver.h"
+
 class Game;
 
 // ---- limits and ids ------------------------------------------------------

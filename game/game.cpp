@@ -1,0 +1,266 @@
+// game: the game object and its screen registry.
+//
+// Owns the start-up and shut-down order of every layer (driver, graphics,
+// fonts, mixer, HTTP client), the current screen, the application keys
+// (Ctrl/Alt/Meta + F and + Q), and loading and saving the game record.
+// Calls the driver for files and the window; never draws or plays itself
+// beyond clearing the frame and forwarding to the current screen.
+#include "game.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "tuv_driver.h"
+#include "tuv_font.h"
+#include "tuv_gfx.h"
+#include "tuv_mixer.h"
+#include "tuv_web.h"
+
+#ifndef GLORPS_APP_ID
+#define GLORPS_APP_ID "org.tuvcode.glorpsdesktop"
+#endif
+
+// Canvas and window sizes handed to the graphics layer and the driver.
+enum {
+    GAME_CANVAS_W = 480,
+    GAME_CANVAS_H = 320,
+    GAME_WINDOW_W = 1024,  // windowed mode, and the full-screen fallback
+    GAME_WINDOW_H = 768,
+    GAME_STEPS_PER_SECOND = 60,
+    GAME_DEFAULT_VOLUME = 50,
+};
+
+// ---- module state --------------------------------------------------------
+// The screens and actions are registered once at start and only read after.
+
+static std::map<int, State *> _game_states;          // state id -> screen (not owned)
+static std::map<std::string, Action *> _game_actions; // name -> action (not owned)
+static int _game_music_id;                           // stream id of the music last started
+
+// ---- helpers -------------------------------------------------------------
+
+// Control, Alt or Meta held right now (the live state, not the event's bits).
+static bool _game_command_held() {
+    return (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT | KMOD_META)) != 0;
+}
+
+// Full screen once the one-off swap for a web page is applied.
+static bool _game_fullscreen(const Game &g) {
+    return (g.settings.fullscreen != -1) != (g.mode_swap != 0);
+}
+
+// ---- State ---------------------------------------------------------------
+
+void State::init() {}
+void State::deinit() {}
+void State::paint() {}
+void State::event(Event) {}
+void State::loop() {}
+State::~State() {}
+
+// ---- Game ----------------------------------------------------------------
+
+void Game::clear() { memset(static_cast<void *>(this), 0, sizeof *this); }
+
+void Game::init() {
+    hello_init(*this);
+    driver_init();
+    driver_set_gamename(GLORPS_APP_ID);
+    driver_set_caption("GLORPS");
+    load();
+    driver_timer_set(GAME_STEPS_PER_SECOND);
+    tuv_web_init();
+    video_reset();
+    mixer_init();
+    fbo_tex = 0;
+    fbo = 0;
+    next(state);
+    fprintf(stderr, "sizeof(level) = %dk\n", (int)(sizeof level / 1024));
+    fprintf(stderr, "sizeof(game) = %dk\n", (int)(sizeof *this / 1024));
+}
+
+void Game::deinit() {
+    if (State *s = get_state(state)) s->deinit();
+    save();
+    mixer_deinit();
+    font_deinit();
+    gfx_deinit();
+    tuv_web_deinit();
+    driver_deinit();
+}
+
+void Game::loop() {
+    int n = driver_timer_tick();
+    for (int i = 0; i < n; i++)
+        if (State *s = get_state(state)) s->loop();  // a step may switch state
+}
+
+void Game::paint() {
+    gfx_clear();
+    if (State *s = get_state(state)) s->paint();
+    driver_video_flip();
+}
+
+void Game::event(Event e) {
+    if (e.type == DRIVER_EVENT_KEY_DOWN) {
+        if (e.key == DRIVER_KEY_BACK) driver_app_exit();
+        if (e.key == DRIVER_KEY_F && _game_command_held()) {
+            settings.fullscreen = settings.fullscreen == -1 ? 1 : -1;
+            Event reset = {};
+            reset.type = DRIVER_EVENT_VIDEO_RESET;
+            event(reset);
+            return;
+        }
+        if (e.key == DRIVER_KEY_Q && _game_command_held()) {
+            Event suspend = {};
+            suspend.type = DRIVER_EVENT_SUSPEND;
+            event(suspend);
+            quit = 1;
+            return;
+        }
+    }
+    if (e.type == DRIVER_EVENT_VIDEO_RESET) {
+        video_reset();
+        next(state);
+    }
+    if (e.type == DRIVER_EVENT_RESIZE) {
+        int w = (int)e.w, h = (int)e.h;
+        driver_set_size(w, h);
+        driver_set_aspect((float)w / (float)h);
+        gfx_set_size(GAME_CANVAS_W, GAME_CANVAS_H);
+        game_set_scale();
+    }
+    if (e.type == DRIVER_EVENT_ORIENTATION) gfx_set_orient((float)e.key);
+    if (e.type == DRIVER_EVENT_SUSPEND) {
+        if (state == GAME_STATE_PLAY) next(GAME_STATE_PAUSE);
+        if (state == GAME_STATE_GAMEOVER) next(GAME_STATE_MENU);
+        save();
+    }
+    if (e.type == DRIVER_EVENT_ACTIVE && e.source == 1 && (e.mods & DRIVER_FOCUS_VISIBLE) &&
+        e.key != 0 && mode_swap) {
+        mode_swap = 0;
+        video_reset();
+        if (State *s = get_state(state)) s->init();
+    }
+    gfx_event_correct(&e);
+    if (State *s = get_state(state)) s->event(e);
+}
+
+void Game::next(int id) {
+    if (State *s = get_state(state)) s->deinit();
+    state = id;
+    if (State *s = get_state(id)) s->init();
+}
+
+void Game::register_state(int id, State *s) { _game_states[id] = s; }
+
+State *Game::get_state(int id) {
+    auto it = _game_states.find(id);
+    return it == _game_states.end() ? nullptr : it->second;
+}
+
+// The order matters: "state.dat" carries a settings block of its own, which
+// is always replaced by "settings.dat" (or by zero bytes).
+void Game::load() {
+    clear();
+    driver_doc_load(GAME_STATE_FILE, this, GAME_RECORD_SIZE);
+    if (valid != 1) clear();
+    memset(&settings, 0, sizeof settings);
+    driver_doc_load(GAME_SETTINGS_FILE, &settings, GAME_SETTINGS_SIZE);
+    if (settings.valid <= 0) {
+        settings.music_volume = GAME_DEFAULT_VOLUME;
+        settings.sound_volume = GAME_DEFAULT_VOLUME;
+    }
+    if (settings.spare == 0) settings.spare = -1;
+    settings.fullscreen = 1;  // every start is in full screen
+    settings.valid = 1;
+    settings_sync();
+    valid = 1;
+    quit = 0;
+    // A saved state that names no screen (none saved, or a damaged file)
+    // starts in the Menu rather than in nothing.
+    if (!get_state(state)) state = GAME_STATE_MENU;
+}
+
+void Game::save() {
+    driver_doc_save(GAME_SETTINGS_FILE, &settings, GAME_SETTINGS_SIZE);
+    driver_doc_save(GAME_STATE_FILE, this, GAME_RECORD_SIZE);
+}
+
+// Texts from a file may fill their field without a NUL: read them bounded.
+// Written texts are cut to fit and the rest of the field is zero.
+void Game::settings_sync() {
+    int n = (int)strnlen(settings.name, sizeof settings.name);
+    memset(settings.tag, 0, sizeof settings.tag);
+    snprintf(settings.tag, sizeof settings.tag, "g:%.*s", n, settings.name);
+    if (settings.stamp[0] == 0) {
+        memset(settings.stamp, 0, sizeof settings.stamp);
+        snprintf(settings.stamp, sizeof settings.stamp, "time|%ld", (long)time(nullptr));
+    }
+}
+
+void Game::video_reset() {
+    font_deinit();
+    gfx_deinit();
+    if (_game_fullscreen(*this))
+        driver_video_init(0, 0, GAME_WINDOW_W, GAME_WINDOW_H, GAME_CANVAS_W, GAME_CANVAS_H, 1);
+    else
+        driver_video_init(GAME_WINDOW_W, GAME_WINDOW_H, GAME_WINDOW_W, GAME_WINDOW_H,
+                          GAME_CANVAS_W, GAME_CANVAS_H, 0);
+    gfx_init();
+    gfx_set_size(GAME_CANVAS_W, GAME_CANVAS_H);
+    gfx_set_orient(0);
+    font_init();
+    game_set_scale();
+    fbo_tex = 0;  // the mask texture died with the old context
+    fbo = 0;
+}
+
+void Game::open_url(const char *url) {
+    driver_open_url(url);
+    if (driver_video_minimize()) return;
+    if (!_game_fullscreen(*this)) return;
+    // Cannot iconify a full-screen window here: drop to a window for the
+    // browser; the next activation event restores the preferred mode.
+    mode_swap = !mode_swap;
+    video_reset();
+    if (State *s = get_state(state)) s->init();
+    driver_video_minimize();
+}
+
+void Game::play_sound(const char *name) {
+    mixer_sample_play(mixer_sample_load(name), settings.sound_volume / 100.0f, 0.0f);
+}
+
+void Game::play_music(const char *name) {
+    _game_music_id = mixer_stream_load(name);
+    mixer_stream_play(_game_music_id, settings.music_volume / 100.0f);
+    fprintf(stderr, "_game_music_id: %d\n", _game_music_id);
+}
+
+void Game::stop_music() { mixer_stream_stop(_game_music_id); }
+
+void Game::volume_reset() { mixer_stream_volume(_game_music_id, settings.music_volume / 100.0f); }
+
+// ---- free functions ------------------------------------------------------
+
+void game_init(Game &game) { hello_init(game); }
+
+void register_action(const char *name, Action *action) { _game_actions[name] = action; }
+
+void game_set_scale() {
+    int ww = 0, wh = 0, cw = 0, ch = 0;
+    driver_get_size(&ww, &wh);
+    gfx_get_size(&cw, &ch);
+    int orient = (int)gfx_get_orient();
+    float a = (float)ww, b = (float)wh;
+    if (orient % 180 != 0) std::swap(a, b);  // portrait: the canvas lies across
+    float sx = a / (float)cw, sy = b / (float)ch;
+    gfx_set_scale(sx < sy ? sx : sy);
+}
