@@ -44,7 +44,6 @@ assets: build
 
 install: build
 	cmake --install build
-	ln -sf /opt/glorps/bin/glorps /usr/local/bin/glorps
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz
