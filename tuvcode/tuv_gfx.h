@@ -6,7 +6,7 @@
 #pragma once
 
 struct Event; // tuv_driver.h
-class var;    // util/tuv_var.h
+struct var;   // util/tuv_var.h
 
 // Rectangle used throughout the framework; nothing normalises it.
 struct GfxRect {
@@ -20,15 +20,15 @@ constexpr int GFX_IMG_MAX = 2048;  // image table slots
 
 // Texture table entry.
 struct GfxTex {
-    int index;         // its own index
-    unsigned glname;   // OpenGL texture name, 0 if the file failed to load
-    GfxRect rect;      // w, h: texture size in pixels
+    int index = 0;       // its own index
+    unsigned glname = 0; // OpenGL texture name, 0 if the file failed to load
+    GfxRect rect;        // w, h: texture size in pixels
 };
 
 // Image table entry: a sub-rectangle of a texture with a natural size.
 struct GfxImg {
-    int index;         // its own index
-    int tex;           // texture index of its texture (0: missing)
+    int index = 0;     // its own index
+    int tex = 0;       // texture index of its texture (0: missing)
     GfxRect rect;      // pixel rectangle inside the texture
     GfxRect shape;     // w, h: natural drawing size
 };

@@ -1,0 +1,489 @@
+// tuv_gfx: the logical canvas and its mapping into the window, the software
+// clip stack, the catalogue's textures and images, and the drawing calls.
+// Owns one _GfxData behind _gfx. Calls the driver for the window size, the
+// catalogue text and texture files, and OpenGL 1.x for drawing. Clipping is
+// done on the CPU by cutting each quad before it is submitted; the layer
+// never uses the scissor or stencil test and never deletes a GL texture.
+//
+// Sections: state record · internal helpers · lifetime and view ·
+// coordinate conversion · focus · projection, translation, clipping ·
+// catalogue · drawing
+#include "tuv_gfx.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "tuv_driver.h"
+#include "util/tuv_json.h"
+#include "util/tuv_var.h"
+
+namespace {
+
+const int GFX_INIT_SIZE = 256; // canvas side until the caller sets it
+
+} // namespace
+
+struct _GfxData {
+    GfxRect view;                        // w, h: canvas size (read truncated); x, y stay 0
+    float orient = 0;                    // canvas rotation in the window, degrees
+    float scale = 1;                     // canvas-to-window scale
+    GfxRect focus_rect;                  // last gfx_focus argument; never read here
+    var img_json;                        // catalogue copy for image look-ups
+    std::map<std::string, int> img_names; // image name -> index (0: remembered miss)
+    GfxImg imgs[GFX_IMG_MAX];            // image table; slot 0 is the missing image
+    int img_count = 1;                   // next free image index
+    var tex_json;                        // catalogue copy for texture look-ups
+    std::map<std::string, int> tex_names; // texture name -> index (0: remembered miss)
+    GfxTex texs[GFX_TEX_MAX];            // texture table; slot 0 is the missing texture
+    int tex_count = 1;                   // next free texture index
+    GfxRect offset;                      // translation from gfx_translate (x, y)
+    GfxRect clips[GFX_CLIP_MAX];         // level n at n-1, absolute canvas units
+    int clip_depth = 0;                  // nesting depth; may exceed GFX_CLIP_MAX
+};
+
+_GfxData *_gfx = nullptr;
+
+// ---------------------------------------------------------------------------
+// Internal helpers
+
+// Window and canvas sizes as the converters read them (canvas truncated).
+static void _gfx_sizes(int *ww, int *wh, int *cw, int *ch) {
+    driver_get_size(ww, wh);
+    *cw = (int)_gfx->view.w;
+    *ch = (int)_gfx->view.h;
+}
+
+static void _gfx_parse_catalogue(var &out) {
+    std::string text = driver_data_load("data.json");
+    if (!text.empty()) json_decode(out, text.data(), (int)text.size());
+}
+
+// The entry for name in a catalogue copy, or null; never inserts, never reports.
+static var *_gfx_entry(var &json, const char *name) {
+    if (!name || !json._dict_has_string(name)) return nullptr;
+    return &json[name];
+}
+
+// Member key of an entry; None (as an indexing miss gives) when absent.
+static var _gfx_member(var &entry, const char *key) {
+    return entry._dict_has_string(key) ? entry[key] : var();
+}
+
+// Submits one textured 4-vertex strip; GL name 0 (a missing texture) draws nothing.
+static void _gfx_strip(unsigned tex, const float *verts, int dims, const float *coords) {
+    if (!tex) return;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glVertexPointer(dims, GL_FLOAT, 0, verts);
+    glTexCoordPointer(2, GL_FLOAT, 0, coords);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+// Clipped textured rectangle: r on screen, t in texture coordinates.
+static void _gfx_blit(unsigned tex, GfxRect r, GfxRect t) {
+    if (!_gfx || !_gfx_clip(&r, &t)) return;
+    const float verts[8] = {r.x, r.y, r.x + r.w, r.y, r.x, r.y + r.h, r.x + r.w, r.y + r.h};
+    const float coords[8] = {t.x, t.y, t.x + t.w, t.y, t.x, t.y + t.h, t.x + t.w, t.y + t.h};
+    _gfx_strip(tex, verts, 2, coords);
+}
+
+// The image's entry, or null for index 0 and anything out of range.
+static const GfxImg *_gfx_img(int img) {
+    if (!_gfx || img <= 0 || img >= _gfx->img_count) return nullptr;
+    return &_gfx->imgs[img];
+}
+
+// Size of a texture index's texture in pixels (zeros for a missing one).
+static GfxRect _gfx_tex_rect(int tex) {
+    if (!_gfx || tex <= 0 || tex >= _gfx->tex_count) return GfxRect{};
+    return _gfx->texs[tex].rect;
+}
+
+// One axis of a nine-slice piece at position c: source offset, length, target.
+static void _gfx_box_axis(float c, float c0, float cl, float cl2, float s, float *t, float *len, float *d) {
+    *t = c > c0 ? s : 0;
+    *len = (cl2 <= c && c < cl) ? cl - c : s;
+    *d = c;
+    if (c >= cl) {
+        *t += s;
+        *d = cl;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Lifetime and view
+
+void gfx_init() {
+    delete _gfx;
+    _gfx = new _GfxData();
+
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    _gfx_parse_catalogue(_gfx->img_json);
+    _gfx_parse_catalogue(_gfx->tex_json);
+
+    gfx_set_size(GFX_INIT_SIZE, GFX_INIT_SIZE);
+    _gfx->orient = 0;
+    _gfx->scale = 1;
+}
+
+void gfx_deinit() {
+    delete _gfx;
+    _gfx = nullptr;
+}
+
+void gfx_clear() {
+    if (!_gfx) return;
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void gfx_set_size(int w, int h) {
+    if (!_gfx) return;
+    _gfx->view.w = (float)w;
+    _gfx->view.h = (float)h;
+}
+
+void gfx_get_size(int *w, int *h) {
+    if (w) *w = _gfx ? (int)_gfx->view.w : 0;
+    if (h) *h = _gfx ? (int)_gfx->view.h : 0;
+}
+
+void gfx_set_orient(float degrees) {
+    if (_gfx) _gfx->orient = degrees;
+}
+
+float gfx_get_orient() { return _gfx ? _gfx->orient : 0; }
+
+void gfx_set_scale(float scale) {
+    if (_gfx) _gfx->scale = scale;
+}
+
+float gfx_get_scale() { return _gfx ? _gfx->scale : 0; }
+
+// ---------------------------------------------------------------------------
+// Coordinate conversion
+
+GfxRect gfx_pos_to_hwpos(GfxRect r) {
+    if (!_gfx) return r;
+    int ww, wh, cw, ch;
+    _gfx_sizes(&ww, &wh, &cw, &ch);
+    const float a = (float)(_gfx->orient * M_PI / 180);
+    const double s = sin(a), c = cos(a);
+    const float dx = r.x - cw / 2, dy = r.y - ch / 2;
+    r.x = ww / 2 + _gfx->scale * (float)(dx * c - dy * s);
+    r.y = wh / 2 + _gfx->scale * (float)(dx * s + dy * c);
+    return r;
+}
+
+GfxRect gfx_hwpos_to_pos(GfxRect r) {
+    if (!_gfx) return r;
+    int ww, wh, cw, ch;
+    _gfx_sizes(&ww, &wh, &cw, &ch);
+    const float a = (float)(_gfx->orient * -M_PI / 180);
+    const double s = sin(a), c = cos(a);
+    const float dx = (r.x - ww / 2) / _gfx->scale, dy = (r.y - wh / 2) / _gfx->scale;
+    r.x = (float)(cw / 2 + (dx * c - dy * s));
+    r.y = (float)(ch / 2 + (dx * s + dy * c));
+    return r;
+}
+
+GfxRect gfx_rect_to_hwrect(GfxRect r) {
+    GfxRect a = gfx_pos_to_hwpos(GfxRect{r.x, r.y, 0, 0});
+    GfxRect b = gfx_pos_to_hwpos(GfxRect{r.x + r.w, r.y + r.h, 0, 0});
+    return GfxRect{a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+GfxRect gfx_hwrect_to_rect(GfxRect r) {
+    GfxRect a = gfx_hwpos_to_pos(GfxRect{r.x, r.y, 0, 0});
+    GfxRect b = gfx_hwpos_to_pos(GfxRect{r.x + r.w, r.y + r.h, 0, 0});
+    return GfxRect{a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+void gfx_event_correct(Event *e) {
+    if (!_gfx || !e) return;
+    if (e->type != DRIVER_EVENT_POINTER_DOWN && e->type != DRIVER_EVENT_POINTER_MOVE &&
+        e->type != DRIVER_EVENT_POINTER_UP)
+        return;
+    e->hw_x = e->x;
+    e->hw_y = e->y;
+    e->hw_dx = e->dx;
+    e->hw_dy = e->dy;
+    GfxRect r = gfx_hwrect_to_rect(GfxRect{e->x, e->y, e->dx, e->dy});
+    e->x = r.x;
+    e->y = r.y;
+    e->dx = r.w;
+    e->dy = r.h;
+}
+
+// ---------------------------------------------------------------------------
+// Focus
+
+void gfx_focus(GfxRect r) {
+    if (_gfx) _gfx->focus_rect = r;
+}
+
+void gfx_blur() {
+    if (_gfx) _gfx->focus_rect = GfxRect{};
+}
+
+// ---------------------------------------------------------------------------
+// Projection, translation, clipping
+
+void gfx_ortho() {
+    if (!_gfx) return;
+    int ww, wh, cw, ch;
+    _gfx_sizes(&ww, &wh, &cw, &ch);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, ww, wh, 0);
+    glTranslatef((float)(ww / 2), (float)(wh / 2), 0);
+    glScalef(_gfx->scale, _gfx->scale, 1);
+    glRotatef(_gfx->orient, 0, 0, 1);
+    glTranslatef((float)-(cw / 2), (float)-(ch / 2), 0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void gfx_translate(int dx, int dy) {
+    if (!_gfx) return;
+    _gfx->offset.x += (float)dx;
+    _gfx->offset.y += (float)dy;
+    glTranslatef((float)dx, (float)dy, 0);
+}
+
+void gfx_clip(int x, int y, int w, int h) {
+    if (!_gfx) return;
+    const int d = ++_gfx->clip_depth;
+    if (d > GFX_CLIP_MAX) return; // counted, not stored: drawing is suppressed
+    GfxRect &level = _gfx->clips[d - 1];
+    level = GfxRect{x + _gfx->offset.x, y + _gfx->offset.y, (float)w, (float)h};
+    // Each level is the intersection of all levels up to it; an empty one keeps a
+    // non-positive side, against which nothing can be drawn.
+    if (d >= 2) _gfx_clip_test(_gfx->clips[d - 2], &level, nullptr);
+}
+
+void gfx_unclip() {
+    if (_gfx && _gfx->clip_depth > 0) _gfx->clip_depth--;
+}
+
+bool _gfx_clip(GfxRect *r, GfxRect *tex) {
+    if (!_gfx || _gfx->clip_depth == 0) return true;
+    if (_gfx->clip_depth > GFX_CLIP_MAX) return false;
+    GfxRect level = _gfx->clips[_gfx->clip_depth - 1];
+    level.x -= _gfx->offset.x;
+    level.y -= _gfx->offset.y;
+    return _gfx_clip_test(level, r, tex);
+}
+
+bool _gfx_clip_test(const GfxRect &clip, GfxRect *r, GfxRect *tex) {
+    if (r->w <= 0 || r->h <= 0) return false;
+    if (clip.x > r->x) {
+        const float d = clip.x - r->x;
+        if (tex) {
+            const float k = d * tex->w / r->w;
+            tex->x += k;
+            tex->w -= k;
+        }
+        r->x += d;
+        r->w -= d;
+        if (r->w <= 0) return false;
+    }
+    if (r->x + r->w > clip.x + clip.w) {
+        const float d = r->x + r->w - (clip.x + clip.w);
+        if (tex) tex->w -= d * tex->w / r->w;
+        r->w -= d;
+        if (r->w <= 0) return false;
+    }
+    if (clip.y > r->y) {
+        const float d = clip.y - r->y;
+        if (tex) {
+            const float k = d * tex->h / r->h;
+            tex->y += k;
+            tex->h -= k;
+        }
+        r->y += d;
+        r->h -= d;
+        if (r->h <= 0) return false;
+    }
+    if (r->y + r->h > clip.y + clip.h) {
+        const float d = r->y + r->h - (clip.y + clip.h);
+        if (tex) tex->h -= d * tex->h / r->h;
+        r->h -= d;
+    }
+    return r->h > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Catalogue
+
+GfxRect _gfx_json_rect(var &v) {
+    GfxRect r;
+    float *fields[4] = {&r.x, &r.y, &r.w, &r.h};
+    const char *keys[4] = {"x", "y", "w", "h"};
+    for (int i = 0; i < 4; i++)
+        if (v._dict_has_string(keys[i])) *fields[i] = v[keys[i]].__float__();
+    return r;
+}
+
+int gfx_tex_load(const char *name) {
+    if (!_gfx || !name) return 0;
+    auto known = _gfx->tex_names.find(name);
+    if (known != _gfx->tex_names.end()) return known->second;
+    fprintf(stderr, "trying load tex %s\n", name);
+    var *entry = _gfx_entry(_gfx->tex_json, name);
+    if (!entry) {
+        fprintf(stderr, "unable to find tex %s\n", name);
+        _gfx->tex_names[name] = 0;
+        return 0;
+    }
+    const int n = _gfx->tex_count;
+    if (n >= GFX_TEX_MAX) {
+        fprintf(stderr, "unable to load tex %s: all %d slots in use\n", name, GFX_TEX_MAX - 1);
+        _gfx->tex_names[name] = 0;
+        return 0;
+    }
+    fprintf(stderr, "doing load tex %s (%d)\n", name, n);
+    _gfx->tex_names[name] = n;
+    GfxTex &t = _gfx->texs[n];
+    t.index = n;
+    var fname = _gfx_member(*entry, "fname");
+    t.glname = driver_tex_load(fname.c_str());
+    var rect = _gfx_member(*entry, "rect");
+    t.rect = _gfx_json_rect(rect);
+    _gfx->tex_count++;
+    return _gfx->tex_names[name];
+}
+
+int gfx_img_load(const char *name) {
+    if (!_gfx || !name) return 0;
+    auto known = _gfx->img_names.find(name);
+    if (known != _gfx->img_names.end()) return known->second;
+    fprintf(stderr, "trying load img %s\n", name);
+    var *entry = _gfx_entry(_gfx->img_json, name);
+    if (!entry) {
+        fprintf(stderr, "unable to find img %s\n", name);
+        _gfx->img_names[name] = 0;
+        return 0;
+    }
+    const int n = _gfx->img_count;
+    if (n >= GFX_IMG_MAX) {
+        fprintf(stderr, "unable to load img %s: all %d slots in use\n", name, GFX_IMG_MAX - 1);
+        _gfx->img_names[name] = 0;
+        return 0;
+    }
+    fprintf(stderr, "doing load img %s (%d)\n", name, n);
+    var texture = _gfx_member(*entry, "texture");
+    fprintf(stderr, "tex: %s\n", texture.c_str());
+    _gfx->img_names[name] = n;
+    GfxImg &img = _gfx->imgs[n];
+    img.index = n;
+    img.tex = gfx_tex_load(texture.c_str());
+    var rect = _gfx_member(*entry, "rect"), shape = _gfx_member(*entry, "shape");
+    img.rect = _gfx_json_rect(rect);
+    img.shape = _gfx_json_rect(shape);
+    _gfx->img_count++;
+    return _gfx->img_names[name];
+}
+
+unsigned gfx_tex_get_id(int tex) {
+    if (!_gfx || tex <= 0 || tex >= _gfx->tex_count) return 0;
+    return _gfx->texs[tex].glname;
+}
+
+unsigned gfx_img_get_tex(int img) {
+    const GfxImg *i = _gfx_img(img);
+    return i ? gfx_tex_get_id(i->tex) : 0;
+}
+
+int gfx_img_get_width(int img) {
+    const GfxImg *i = _gfx_img(img);
+    return i ? (int)i->shape.w : 0;
+}
+
+int gfx_img_get_height(int img) {
+    const GfxImg *i = _gfx_img(img);
+    return i ? (int)i->shape.h : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void gfx_tex_blit(unsigned tex, int x, int y, int w, int h) {
+    _gfx_blit(tex, GfxRect{(float)x, (float)y, (float)w, (float)h}, GfxRect{0, 0, 1, 1});
+}
+
+void gfx_tex_blit2(unsigned tex, float u, float v, float uw, float vh, float x, float y, float w,
+                   float h) {
+    _gfx_blit(tex, GfxRect{x, y, w, h}, GfxRect{u, v, uw, vh});
+}
+
+void gfx_tex_quad(unsigned tex, float x0, float y0, float z0, float x1, float y1, float z1,
+                  float x2, float y2, float z2, float x3, float y3, float z3) {
+    if (!_gfx) return;
+    const float verts[12] = {x0, y0, z0, x1, y1, z1, x2, y2, z2, x3, y3, z3};
+    const float coords[8] = {0, 1, 1, 1, 0, 0, 1, 0};
+    _gfx_strip(tex, verts, 3, coords);
+}
+
+void gfx_img_blit(int img, float x, float y, float w, float h) {
+    const GfxImg *i = _gfx_img(img);
+    if (!i) return;
+    const GfxRect T = _gfx_tex_rect(i->tex);
+    if (w == 0) w = i->shape.w;
+    if (h == 0) h = i->shape.h;
+    _gfx_blit(gfx_tex_get_id(i->tex), GfxRect{x, y, w, h},
+              GfxRect{i->rect.x / T.w, i->rect.y / T.h, i->rect.w / T.w, i->rect.h / T.h});
+}
+
+void gfx_img_quad(int img, float x0, float y0, float z0, float x1, float y1, float z1,
+                  float x2, float y2, float z2, float x3, float y3, float z3) {
+    const GfxImg *i = _gfx_img(img);
+    if (!i) return;
+    const GfxRect T = _gfx_tex_rect(i->tex);
+    const float ua = i->rect.x / T.w, ub = (i->rect.x + i->rect.w) / T.w;
+    const float va = i->rect.y / T.h, vb = (i->rect.y + i->rect.h) / T.h;
+    const float verts[12] = {x0, y0, z0, x1, y1, z1, x2, y2, z2, x3, y3, z3};
+    const float coords[8] = {ua, vb, ub, vb, ua, va, ub, va};
+    _gfx_strip(gfx_tex_get_id(i->tex), verts, 3, coords);
+}
+
+void gfx_fill(unsigned color, int x, int y, int w, int h) {
+    GfxRect r{(float)x, (float)y, (float)w, (float)h};
+    if (!_gfx || !_gfx_clip(&r, nullptr)) return;
+    glColor4ub((GLubyte)(color >> 16), (GLubyte)(color >> 8), (GLubyte)color, 255);
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    const float verts[8] = {r.x, r.y, r.x + r.w, r.y, r.x, r.y + r.h, r.x + r.w, r.y + r.h};
+    glVertexPointer(2, GL_FLOAT, 0, verts);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glColor4ub(255, 255, 255, 255);
+}
+
+void gfx_tex_box(unsigned tex, int x, int y, int w, int h, int s) {
+    // A cell of no size would never advance: nothing to draw.
+    if (!_gfx || s <= 0) return;
+    const float fs = (float)s, S = 3 * fs;
+    const float y0 = (float)y, y1 = (float)(y + h), yl = y1 - fs, yl2 = y1 - 2 * fs;
+    const float x0 = (float)x, x1 = (float)(x + w), xl = x1 - fs, xl2 = x1 - 2 * fs;
+    for (float cy = y0; cy < y1; cy += fs) {
+        float ty, th, dy;
+        _gfx_box_axis(cy, y0, yl, yl2, fs, &ty, &th, &dy);
+        for (float cx = x0; cx < x1; cx += fs) {
+            float tx, tw, dx;
+            _gfx_box_axis(cx, x0, xl, xl2, fs, &tx, &tw, &dx);
+            gfx_tex_blit2(tex, tx / S, ty / S, tw / S, th / S, dx, dy, tw, th);
+        }
+    }
+}
