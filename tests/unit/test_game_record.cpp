@@ -1,0 +1,312 @@
+// The game record: its byte layout in "state.dat" and "settings.dat", and the
+// start-up load rules run against real document files (no game name, so the
+// documents live in the working directory, here a fresh temporary folder).
+#include "game.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "test_support.h"
+
+using testsupport::capture_stderr;
+using testsupport::file_exists;
+using testsupport::read_file;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+namespace {
+
+int32_t word_at(const std::string &bytes, size_t off) {
+    int32_t v;
+    memcpy(&v, bytes.data() + off, 4);
+    return v;
+}
+
+float float_at(const std::string &bytes, size_t off) {
+    float v;
+    memcpy(&v, bytes.data() + off, 4);
+    return v;
+}
+
+std::string raw(const void *p, size_t n) { return std::string((const char *)p, n); }
+
+// A record as a game in progress leaves it: every kind of field set.
+std::unique_ptr<Game> sample_record() {
+    auto g = std::make_unique<Game>();
+    g->clear();
+    g->valid = 1;
+    g->state = GAME_STATE_PAUSE;
+    g->reserved[0] = 77;
+    g->reserved[1] = -77;
+    Level &l = g->level;
+    l.score = 37;
+    l.best = 412;
+    l.hits = 2;
+    l.hit_timer = 12;
+    l.spray = 62.5f;
+    l.alarm = 300;
+    l.ticks = 3605;
+    for (int i = 0; i < GAME_BLOB_MAX; i += 3) {
+        Blob &b = l.blobs[i];
+        b.active = 1;
+        b.x = 10.25f + i;
+        b.y = -40.5f + i;
+        b.size = 20 + i % 40;
+        b.radius = b.size + 1.5f;
+        b.rot = 359;
+        b.spin = -1;
+        b.speed = 0.375f;
+        b.phase = 999 - i;
+        b.dying = i % 2;
+        b.kind = i % 4;
+    }
+    l.spray_timer = 15;
+    l.down = 1;
+    l.mx = 241;
+    l.my = 159;
+    l.wave_angle = 185;
+    l.wave = 3;
+    l.wave_timer = 420;
+    l.age = 3605;
+    Settings &s = g->settings;
+    s.valid = 1;
+    strcpy(s.name, "ada");
+    s.music_volume = 0;
+    s.sound_volume = 80;
+    strcpy(s.tag, "g:ada");
+    strcpy(s.stamp, "time|1700000000");
+    s.spare = 7;
+    s.fullscreen = -1;
+    g->quit = 1;
+    g->mode_swap = 1;
+    g->fbo = 3;
+    g->fbo_tex = 4;
+    return g;
+}
+
+// Documents land in the working directory while the driver has no game name:
+// each test runs in a fresh folder with base screens registered for ids 1-4.
+class RecordLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_cwd = getcwd(nullptr, 0);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        for (int id = GAME_STATE_PLAY; id <= GAME_STATE_GAMEOVER; id++)
+            game->register_state(id, &screens[id - 1]);
+    }
+    void TearDown() override {
+        EXPECT_EQ(chdir(old_cwd), 0);
+        free(old_cwd);
+    }
+    // Runs the start-up load and returns what it printed.
+    std::string load() {
+        return capture_stderr([&] { game->load(); });
+    }
+    TempDir dir;
+    char *old_cwd = nullptr;
+    std::unique_ptr<Game> game = std::make_unique<Game>();
+    State screens[4] = {State(nullptr), State(nullptr), State(nullptr), State(nullptr)};
+};
+
+} // namespace
+
+TEST(RecordLayout, FieldsSitAtTheirFileOffsets) {
+    auto g = sample_record();
+    std::string b = raw(g.get(), GAME_RECORD_SIZE);
+    ASSERT_EQ(b.size(), 11640u);
+    struct { size_t off; int32_t want; } words[] = {
+        {0, 1}, {4, 3}, {8, 77}, {12, -77}, {20, 37}, {24, 412}, {28, 2}, {32, 12},
+        {40, 300}, {44, 3605}, {11316, 15}, {11320, 1}, {11324, 241}, {11328, 159},
+        {11336, 3}, {11340, 420}, {11344, 3605},
+        {11348, 1}, {11348 + 132, 0}, {11348 + 136, 80}, {11348 + 268, 7}, {11348 + 272, -1},
+        {11624, 1}, {11628, 1}, {11632, 3}, {11636, 4},
+    };
+    for (auto &w : words) EXPECT_EQ(word_at(b, w.off), w.want) << "offset " << w.off;
+    EXPECT_EQ(float_at(b, 36), 62.5f);
+    EXPECT_EQ(float_at(b, 11332), 185.0f);
+    EXPECT_EQ(b.substr(11348 + 4, 4), std::string("ada\0", 4));
+    EXPECT_EQ(b.substr(11348 + 140, 6), std::string("g:ada\0", 6));
+    EXPECT_EQ(b.substr(11348 + 204, 16), std::string("time|1700000000\0", 16));
+
+    // Blob slot i lies at 52 + 44 * i; check the first and the last used one.
+    for (int i : {0, 255}) {
+        size_t o = 52 + 44 * (size_t)i;
+        const Blob &s = g->level.blobs[i];
+        EXPECT_EQ(word_at(b, o), 1);
+        EXPECT_EQ(float_at(b, o + 4), s.x);
+        EXPECT_EQ(float_at(b, o + 8), s.y);
+        EXPECT_EQ(float_at(b, o + 12), s.size);
+        EXPECT_EQ(float_at(b, o + 16), s.radius);
+        EXPECT_EQ(float_at(b, o + 20), 359.0f);
+        EXPECT_EQ(float_at(b, o + 24), -1.0f);
+        EXPECT_EQ(float_at(b, o + 28), 0.375f);
+        EXPECT_EQ(word_at(b, o + 32), 999 - i);
+        EXPECT_EQ(word_at(b, o + 36), i % 2);
+        EXPECT_EQ(word_at(b, o + 40), i % 4);
+    }
+    // The settings block alone is the same bytes.
+    EXPECT_EQ(raw(&g->settings, GAME_SETTINGS_SIZE), b.substr(11348, 276));
+}
+
+TEST_F(RecordLoad, FirstStartWithoutFilesGivesDefaultsAndWritesNothing) {
+    time_t before = time(nullptr);
+    std::string log = load();
+    time_t after = time(nullptr);
+    EXPECT_NE(log.find("file not found: ./state.dat"), std::string::npos) << log;
+    EXPECT_NE(log.find("file not found: ./settings.dat"), std::string::npos) << log;
+    EXPECT_EQ(game->valid, 1);
+    EXPECT_EQ(game->state, GAME_STATE_MENU);
+    EXPECT_EQ(game->quit, 0);
+    EXPECT_EQ(game->level.best, 0);
+    const Settings &s = game->settings;
+    EXPECT_EQ(s.valid, 1);
+    EXPECT_EQ(s.music_volume, 50);
+    EXPECT_EQ(s.sound_volume, 50);
+    EXPECT_EQ(s.spare, -1);
+    EXPECT_EQ(s.fullscreen, 1);
+    EXPECT_EQ(raw(s.tag, sizeof s.tag), std::string("g:") + std::string(62, '\0'));
+    long stamp = 0;
+    ASSERT_EQ(sscanf(s.stamp, "time|%ld", &stamp), 1) << s.stamp;
+    EXPECT_GE(stamp, (long)before);
+    EXPECT_LE(stamp, (long)after);
+    std::string text = std::string("time|") + std::to_string(stamp);
+    EXPECT_EQ(raw(s.stamp, sizeof s.stamp), text + std::string(64 - text.size(), '\0'));
+    EXPECT_FALSE(file_exists(dir.file("state.dat")));
+    EXPECT_FALSE(file_exists(dir.file("settings.dat")));
+}
+
+TEST_F(RecordLoad, FullStateRestoresTheGameAndSavesBackTheSameBytes) {
+    auto saved = sample_record();
+    ASSERT_TRUE(write_file(dir.file("state.dat"), raw(saved.get(), GAME_RECORD_SIZE)));
+    ASSERT_TRUE(write_file(dir.file("settings.dat"), raw(&saved->settings, GAME_SETTINGS_SIZE)));
+    load();
+    EXPECT_EQ(raw(&game->level, GAME_LEVEL_SIZE), raw(&saved->level, GAME_LEVEL_SIZE));
+    EXPECT_EQ(game->state, GAME_STATE_PAUSE);
+    EXPECT_EQ(game->reserved[0], 77);
+    EXPECT_EQ(game->mode_swap, 1);  // kept as loaded
+    EXPECT_EQ(game->quit, 0);
+    EXPECT_EQ(game->settings.music_volume, 0);  // a silent choice is kept...
+    EXPECT_EQ(game->settings.sound_volume, 80);
+    EXPECT_EQ(game->settings.fullscreen, 1);   // ...full screen is not
+    EXPECT_EQ(game->settings.spare, 7);
+    EXPECT_STREQ(game->settings.stamp, "time|1700000000");
+
+    // Saving without a tick in between: only settings, quit, fbo, fbo_tex differ.
+    game->save();
+    std::string before = raw(saved.get(), GAME_RECORD_SIZE);
+    std::string after = read_file(dir.file("state.dat"));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, 11348), before.substr(0, 11348));
+    EXPECT_EQ(after.substr(11628, 4), before.substr(11628, 4));
+    EXPECT_EQ(read_file(dir.file("settings.dat")), raw(&game->settings, GAME_SETTINGS_SIZE));
+    EXPECT_EQ(after.substr(11348, 276), raw(&game->settings, GAME_SETTINGS_SIZE));
+}
+
+TEST_F(RecordLoad, UnusableStateFilesLeaveAClearedRecord) {
+    auto saved = sample_record();
+    std::string full = raw(saved.get(), GAME_RECORD_SIZE);
+    std::string first_word_2 = full;
+    first_word_2[0] = 2;
+    struct { const char *what; std::string bytes; const char *message; } cases[] = {
+        {"first word 2", first_word_2, ""},
+        {"first word -1", std::string(4, '\xff') + full.substr(4), ""},
+        {"one byte too long", full + '\x01', "state.dat is too large\n"},
+        {"empty", std::string(), ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(write_file(dir.file("state.dat"), c.bytes));
+        std::string log = load();
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_EQ(raw(&game->level, GAME_LEVEL_SIZE), std::string(GAME_LEVEL_SIZE, '\0'));
+        EXPECT_EQ(game->state, GAME_STATE_MENU);
+        EXPECT_EQ(game->mode_swap, 0);
+        EXPECT_EQ(game->valid, 1);
+    }
+}
+
+TEST_F(RecordLoad, ShortStateFillsOnlyItsBytes) {
+    auto saved = sample_record();
+    saved->state = GAME_STATE_PLAY;
+    // Up to and including ticks (offset 44); blob slots onward stay cleared.
+    ASSERT_TRUE(write_file(dir.file("state.dat"), raw(saved.get(), 48)));
+    load();
+    EXPECT_EQ(game->state, GAME_STATE_PLAY);
+    EXPECT_EQ(game->level.best, 412);
+    EXPECT_EQ(game->level.ticks, 3605);
+    EXPECT_EQ(raw(game->level.blobs, sizeof game->level.blobs),
+              std::string(sizeof game->level.blobs, '\0'));
+    EXPECT_EQ(game->level.wave_timer, 0);
+    EXPECT_EQ(game->mode_swap, 0);
+}
+
+TEST_F(RecordLoad, SettingsComeOnlyFromTheSettingsFile) {
+    auto saved = sample_record();
+    ASSERT_TRUE(write_file(dir.file("state.dat"), raw(saved.get(), GAME_RECORD_SIZE)));
+    Settings good = saved->settings;
+    Settings unsaved = good;
+    unsaved.valid = 0;
+    std::string good_bytes = raw(&good, GAME_SETTINGS_SIZE);
+    struct { const char *what; bool write; std::string bytes; int volume; const char *name; } cases[] = {
+        {"missing", false, "", 50, ""},
+        {"277 bytes", true, good_bytes + 'x', 50, ""},
+        {"valid 0", true, raw(&unsaved, GAME_SETTINGS_SIZE), 50, "ada"},
+        {"valid 1, music 0", true, good_bytes, 0, "ada"},
+        {"first 4 bytes (valid 1)", true, good_bytes.substr(0, 4), 0, ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(dir.file("settings.dat").c_str());
+        if (c.write) ASSERT_TRUE(write_file(dir.file("settings.dat"), c.bytes));
+        load();
+        EXPECT_EQ(game->settings.music_volume, c.volume);
+        EXPECT_STREQ(game->settings.name, c.name);
+        EXPECT_EQ(std::string(game->settings.tag), std::string("g:") + c.name);
+        EXPECT_EQ(game->settings.fullscreen, 1);
+        EXPECT_EQ(game->settings.valid, 1);
+        EXPECT_EQ(game->level.best, 412);  // the game itself still loads
+    }
+}
+
+TEST_F(RecordLoad, StampIsWrittenOnceAndKept) {
+    load();
+    game->save();
+    std::string first = game->settings.stamp;
+    // A later start with a different clock keeps the first stamp.
+    Settings s;
+    memcpy(&s, read_file(dir.file("settings.dat")).data(), sizeof s);
+    strcpy(s.stamp, "time|12345");
+    ASSERT_TRUE(write_file(dir.file("settings.dat"), raw(&s, sizeof s)));
+    load();
+    EXPECT_STREQ(game->settings.stamp, "time|12345");
+    EXPECT_EQ(first.rfind("time|", 0), 0u);
+}
+
+TEST_F(RecordLoad, DamagedButValidFilesAreReadSafely) {
+    // Texts filling their whole field without a NUL, and a state naming no screen.
+    Settings s;
+    memset(&s, 'A', sizeof s);
+    s.valid = 1;
+    s.spare = 0;
+    ASSERT_TRUE(write_file(dir.file("settings.dat"), raw(&s, sizeof s)));
+    for (int32_t state : {99, -5, 5, 0x7fffffff}) {
+        SCOPED_TRACE(state);
+        auto saved = sample_record();
+        saved->state = state;
+        ASSERT_TRUE(write_file(dir.file("state.dat"), raw(saved.get(), GAME_RECORD_SIZE)));
+        load();
+        EXPECT_EQ(game->state, GAME_STATE_MENU);
+        // tag: "g:" and as much of the name as fits, terminated inside the field
+        EXPECT_EQ(raw(game->settings.tag, sizeof game->settings.tag),
+                  "g:" + std::string(61, 'A') + '\0');
+        // stamp is not empty, so it is kept as it came
+        EXPECT_EQ(raw(game->settings.stamp, sizeof game->settings.stamp), std::string(64, 'A'));
+        EXPECT_EQ(game->settings.spare, -1);
+        EXPECT_EQ(game->level.best, 412);
+    }
+}
