@@ -1,0 +1,99 @@
+// tuv_mixer: catalogue names to audio device ids.
+//
+// Owns two decodings of "data.json" (one consulted for samples, one for
+// streams) and two caches from name to device id, misses included, so each
+// name costs the catalogue and the device at most once per mixer lifetime.
+// Calls the driver for the catalogue text and full paths, and the audio
+// device for everything audible. Never frees device sources: they live
+// until the device stops.
+#include "tuv_mixer.h"
+
+#include "tuv_driver-openal.h"
+#include "tuv_driver.h"
+#include "util/tuv_json.h"
+#include "util/tuv_var.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+static const char *const MIXER_CATALOGUE = "data.json";
+
+// ---- state record -----------------------------------------------------------
+
+struct _MixerData {
+    var sample_json;                         // the catalogue, consulted for sample names
+    std::map<std::string, int> sample_names; // sample name -> device sample id; 0 for a miss
+    var stream_json;                         // a second decoding of the catalogue, for stream names
+    std::map<std::string, int> stream_names; // stream name -> device stream id; 0 for a miss
+};
+
+static _MixerData *_mixer = nullptr;
+
+// ---- helpers ----------------------------------------------------------------------
+
+// Decodes the catalogue into out; a missing or broken file leaves it empty or partial.
+static void _mixer_decode_catalogue(var &out) {
+    std::string text = driver_data_load(MIXER_CATALOGUE);
+    json_decode(out, text.c_str(), (int)text.size());
+}
+
+// The shared load path: cache, catalogue look-up, device load through `load`.
+static int _mixer_load(const char *name, var &catalogue, std::map<std::string, int> &names, const char *trying,
+                       const char *missing, const char *doing, int (*load)(const char *path)) {
+    if (!name) name = "";
+    auto hit = names.find(name);
+    if (hit != names.end()) return hit->second;
+    fprintf(stderr, trying, name);
+    // a missing catalogue is no dictionary: asking it would only add a misuse line
+    if (catalogue.type != VAR_DICT || !catalogue.has(var(name))) {
+        fprintf(stderr, missing, name);
+        names[name] = 0;
+        return 0;
+    }
+    fprintf(stderr, doing, name);
+    // an entry without "fname" gains a VAR_NONE one, whose text is "None"
+    int id = load(driver_data_fname(catalogue[name]["fname"].c_str()));
+    names[name] = id;
+    return id;
+}
+
+static int _mixer_stream_load_file(const char *path) { return driver_audio_stream_load(path, false); }
+
+// ---- lifetime ---------------------------------------------------------------------
+
+void mixer_init() {
+    if (_mixer) return;
+    _mixer = new _MixerData();
+    _mixer_decode_catalogue(_mixer->sample_json);
+    _mixer_decode_catalogue(_mixer->stream_json);
+}
+
+void mixer_deinit() {
+    delete _mixer;
+    _mixer = nullptr;
+}
+
+// ---- samples ----------------------------------------------------------------------
+
+int mixer_sample_load(const char *name) {
+    if (!_mixer) return 0;
+    return _mixer_load(name, _mixer->sample_json, _mixer->sample_names, ":: trying load sample %s\n",
+                       "unable to find sample %s\n", "doing load sample %s\n", driver_audio_sample_load);
+}
+
+void mixer_sample_play(int id, float volume, float pan) { driver_audio_sample_play(id, volume, pan); }
+
+// ---- streams ----------------------------------------------------------------------
+
+int mixer_stream_load(const char *name) {
+    if (!_mixer) return 0;
+    return _mixer_load(name, _mixer->stream_json, _mixer->stream_names, "trying load stream %s\n",
+                       "unable to find stream %s\n", "doing load stream %s\n", _mixer_stream_load_file);
+}
+
+void mixer_stream_play(int id, float volume) { driver_audio_stream_play(id, volume, 0.0f); }
+
+void mixer_stream_stop(int id) { driver_audio_stream_stop(id); }
+
+void mixer_stream_volume(int id, float volume) { driver_audio_stream_volume(id, volume); }
