@@ -30,6 +30,22 @@ static void _gui_color(int rgb, int alpha) {
 
 static void _gui_color_reset() { glColor4ub(255, 255, 255, 255); }
 
+// Moves a container's focus or hover slot to cand: the old holder gets the
+// off event, the new one the on event.
+static void _gui_switch(Widget **slot, Widget *cand, int off, int on, int on_key) {
+    if (cand == *slot) return;
+    Widget *old = *slot;
+    *slot = cand;
+    if (old) {
+        Event e = _gui_event(off);
+        old->event(&e);
+    }
+    if (cand) {
+        Event e = _gui_event(on, on_key);
+        cand->event(&e);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Widget
 
@@ -174,38 +190,16 @@ int Container::event(Event *e) {
         return answer;
     }
 
-    // focus: follows presses; a blur clears the chain below
-    Widget *cand = type == DRIVER_EVENT_POINTER_DOWN ? hit(e->x, e->y) : focus_child;
+    // focus follows presses, hover follows the pointer; blur and leave clear
+    // the chains below
+    bool pointer = type == DRIVER_EVENT_POINTER_DOWN || type == DRIVER_EVENT_POINTER_MOVE;
+    Widget *hit_child = pointer ? hit(e->x, e->y) : nullptr;
+    Widget *cand = type == DRIVER_EVENT_POINTER_DOWN ? hit_child : focus_child;
     if (type == DRIVER_EVENT_BLUR) cand = nullptr;
-    if (cand != focus_child) {
-        Widget *old = focus_child;
-        focus_child = cand;
-        if (old) {
-            Event b = _gui_event(DRIVER_EVENT_BLUR);
-            old->event(&b);
-        }
-        if (cand) {
-            Event f = _gui_event(DRIVER_EVENT_FOCUS, DRIVER_KEY_RETURN);
-            cand->event(&f);
-        }
-    }
-
-    // hover: follows the pointer; a leave clears the chain below
-    cand = (type == DRIVER_EVENT_POINTER_DOWN || type == DRIVER_EVENT_POINTER_MOVE)
-               ? hit(e->x, e->y) : hover_child;
+    _gui_switch(&focus_child, cand, DRIVER_EVENT_BLUR, DRIVER_EVENT_FOCUS, DRIVER_KEY_RETURN);
+    cand = pointer ? hit_child : hover_child;
     if (type == DRIVER_EVENT_LEAVE) cand = nullptr;
-    if (cand != hover_child) {
-        Widget *old = hover_child;
-        hover_child = cand;
-        if (old) {
-            Event l = _gui_event(DRIVER_EVENT_LEAVE);
-            old->event(&l);
-        }
-        if (cand) {
-            Event n = _gui_event(DRIVER_EVENT_ENTER);
-            cand->event(&n);
-        }
-    }
+    _gui_switch(&hover_child, cand, DRIVER_EVENT_LEAVE, DRIVER_EVENT_ENTER, 0);
 
     if (type >= DRIVER_EVENT_FOCUS && type <= DRIVER_EVENT_LEAVE) return 0;
 

@@ -34,14 +34,17 @@ static void _table_grow(std::vector<int> &v, int first, int span, int need) {
     for (int c = lo; c < hi; c++) v[c] += q + (r != 0 && c % span < r ? 1 : 0);
 }
 
-// Positions from sizes: pos[i] = sum of size[0..i-1]; returns the total.
-static int _table_positions(const std::vector<int> &size, std::vector<int> &pos) {
-    int t = 0;
-    for (size_t i = 0; i < size.size(); i++) {
-        pos[i] = t;
-        t += size[i];
-    }
-    return t;
+// Positions from sizes: pos[i] = sum of size[0..i-1], pos[n] = the total.
+static std::vector<int> _table_positions(const std::vector<int> &size) {
+    std::vector<int> pos(size.size() + 1, 0);
+    for (size_t i = 0; i < size.size(); i++) pos[i + 1] = pos[i] + size[i];
+    return pos;
+}
+
+// Position of a cell's first column (or row); cells outside the grid are
+// placed at its nearest edge.
+static int _table_at(const std::vector<int> &pos, int first) {
+    return pos[std::clamp(first, 0, (int)pos.size() - 1)];
 }
 
 Table::Table() {
@@ -70,7 +73,6 @@ void Table::resize() {
 
     int ncols = 0, nrows = 0;
     for (Widget *c : items) {
-        if (!c) continue;
         ncols = std::max(ncols, c->col + c->colspan);
         nrows = std::max(nrows, c->row + c->rowspan);
     }
@@ -84,7 +86,7 @@ void Table::resize() {
     filler->w = style_get(sheet.current.width);
     filler->h = style_get(sheet.current.height);
 
-    std::vector<int> colw(ncols, 0), rowh(nrows, 0), colx(ncols, 0), rowy(nrows, 0);
+    std::vector<int> colw(ncols, 0), rowh(nrows, 0);
 
     // std::sort keeps equal spans in order for up to 16 children (insertion sort)
     std::sort(items.begin(), items.end(),
@@ -94,16 +96,15 @@ void Table::resize() {
               [](const Widget *a, const Widget *b) { return a->rowspan < b->rowspan; });
     for (Widget *c : items) _table_grow(rowh, c->row, c->rowspan, c->h);
 
-    int W = _table_positions(colw, colx);
-    int H = _table_positions(rowh, rowy);
+    std::vector<int> colx = _table_positions(colw), rowy = _table_positions(rowh);
 
     for (Widget *c : items) {
-        c->x = c->col >= 0 && c->col < ncols ? colx[c->col] : 0;
-        c->y = c->row >= 0 && c->row < nrows ? rowy[c->row] : 0;
+        c->x = _table_at(colx, c->col);
+        c->y = _table_at(rowy, c->row);
         int cellw = _table_sum(colw, c->col, c->colspan);
         int cellh = _table_sum(rowh, c->row, c->rowspan);
         if (c->w != cellw || c->h != cellh) c->_resize(cellw, cellh);
     }
-    cw = W;
-    ch = H;
+    cw = colx.back();
+    ch = rowy.back();
 }
