@@ -33,10 +33,13 @@ public:
     void do_spray();
 
 private:
-    Game *game;           // the game record this screen plays in
     Container *container; // stays empty; rebuilt at every entry
     Level *level;         // game->level, fixed at construction
 };
+
+// Where the play screen's sound effects go: Game::play_sound unless replaced
+// (tests record the names here).
+extern void (*play_sound_sink)(Game &game, const char *name);
 
 // Starts a new game in the record (keeps best) with 20 blobs.
 void my_game_init(Game &game);
