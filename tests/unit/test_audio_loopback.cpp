@@ -1,0 +1,170 @@
+// The audio device's mix, rendered offline through the loopback device:
+// samples, the two-playback pan, streams (paused start, play, stop, restart,
+// positions, looping), volumes and the decoders.
+#include "test_audio_fixture.h"
+#include "test_support.h"
+
+using namespace audiotest;
+using testsupport::capture_stderr;
+using testsupport::TempDir;
+
+namespace {
+
+class AudioLoopback : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override { ASSERT_TRUE(_driver_audio_init_loopback(RATE)); }
+    void TearDown() override { _driver_audio_deinit(); }
+    // Loads a sample quietly (the load logs its path).
+    int sample(const std::string &path) {
+        int id = 0;
+        capture_stderr([&] { id = driver_audio_sample_load(path.c_str()); });
+        return id;
+    }
+    int stream(const std::string &path, bool from_memory = false) {
+        int id = 0;
+        capture_stderr([&] { id = driver_audio_stream_load(path.c_str(), from_memory); });
+        return id;
+    }
+    void play(int id, float volume, float seconds) {
+        capture_stderr([&] { driver_audio_stream_play(id, volume, seconds); });
+    }
+};
+
+TEST_F(AudioLoopback, SamplePlaysOnceThenFallsSilent) {
+    ASSERT_TRUE(write_tone(dir.file("tone.wav"), 0.3));
+    int id = sample(dir.file("tone.wav"));
+    ASSERT_EQ(id, 1);
+    EXPECT_LT(render(0.1).both(), SILENT) << "loading alone plays nothing";
+    driver_audio_sample_play(id, 1.0f, 0.0f);
+    EXPECT_GT(render(0.2).both(), AUDIBLE);
+    render(0.15);  // past the end
+    EXPECT_LT(render(0.2).both(), SILENT);
+}
+
+// The first playback sits in the centre with volume × (1 - r), the second at
+// the far left with volume × r, r = (pan + 1) / 2.
+TEST_F(AudioLoopback, PanSharesTheVolumeBetweenCentreAndLeft) {
+    ASSERT_TRUE(write_tone(dir.file("tone.wav"), 1.0));
+    int id = sample(dir.file("tone.wav"));
+
+    driver_audio_sample_play(id, 1.0f, -1.0f);  // first only: centred
+    Level centre = render(0.2);
+    EXPECT_GT(centre.left, AUDIBLE);
+    EXPECT_NEAR(centre.left, centre.right, centre.left * 0.01);
+
+    driver_audio_sample_play(id, 1.0f, 1.0f);  // second only: left
+    Level left = render(0.2);
+    EXPECT_GT(left.left, AUDIBLE);
+    EXPECT_LT(left.right, left.left * 0.01);
+
+    driver_audio_sample_play(id, 1.0f, 0.0f);  // both at half volume
+    Level half = render(0.2);
+    EXPECT_NEAR(half.right, centre.right / 2, centre.right * 0.02);
+    EXPECT_GT(half.left, half.right * 1.5);
+}
+
+TEST_F(AudioLoopback, VolumeZeroIsSilent) {
+    ASSERT_TRUE(write_tone(dir.file("tone.wav"), 1.0));
+    int id = sample(dir.file("tone.wav"));
+    driver_audio_sample_play(id, 0.0f, 0.0f);
+    EXPECT_LT(render(0.2).both(), SILENT);
+
+    int s = stream(dir.file("tone.wav"));
+    play(s, 0.0f, 0.0f);
+    EXPECT_LT(render(0.2).both(), SILENT);
+    driver_audio_stream_volume(s, 1.0f);
+    EXPECT_GT(render(0.2).both(), AUDIBLE);
+    driver_audio_stream_volume(s, 0.0f);
+    render(0.05);  // the gain change ramps over a few milliseconds
+    EXPECT_LT(render(0.1).both(), SILENT);
+}
+
+// A replay stops both playbacks of the previous play. The replay comes a whole
+// number of periods later, so playbacks left running would add up in phase and
+// double the level.
+TEST_F(AudioLoopback, ReplayCutsThePreviousPlayShort) {
+    ASSERT_TRUE(write_tone(dir.file("tone.wav"), 2.0));
+    int id = sample(dir.file("tone.wav"));
+    driver_audio_sample_play(id, 1.0f, 0.0f);
+    Level single = render(0.5);
+    driver_audio_sample_play(id, 1.0f, 0.0f);
+    render(0.1);
+    Level after = render(0.3);
+    EXPECT_NEAR(after.left, single.left, single.left * 0.05);
+    EXPECT_NEAR(after.right, single.right, single.right * 0.05);
+}
+
+// The stream file: one second of tone, then one second of silence.
+TEST_F(AudioLoopback, StreamStartsPausedPlaysStopsAndRestarts) {
+    ASSERT_TRUE(write_tone(dir.file("music.wav"), 1.0, 440, 0.5, 1.0));
+    int s = stream(dir.file("music.wav"));
+    ASSERT_EQ(s, 1);
+    EXPECT_FLOAT_EQ(driver_audio_stream_len(s), 2.0f);
+    EXPECT_LT(render(0.3).both(), SILENT) << "a loaded stream waits paused";
+
+    play(s, 1.0f, 0.0f);
+    EXPECT_GT(render(0.3).both(), AUDIBLE);
+    render(0.8);
+    EXPECT_LT(render(0.3).both(), SILENT) << "1.1 s to 1.4 s is the silent half";
+
+    driver_audio_stream_stop(s);
+    render(0.05);
+    EXPECT_LT(render(0.3).both(), SILENT);
+
+    // resuming would land in the silent half: sound proves the restart from 0
+    play(s, 1.0f, 0.0f);
+    EXPECT_GT(render(0.3).both(), AUDIBLE);
+    driver_audio_stream_stop(s);
+    render(0.05);
+    EXPECT_LT(render(0.3).both(), SILENT);
+}
+
+TEST_F(AudioLoopback, StreamStartsAtTheGivenPositionAndLoopsPastItsEnd) {
+    ASSERT_TRUE(write_tone(dir.file("music.wav"), 1.0, 440, 0.5, 1.0));
+    int s = stream(dir.file("music.wav"));
+    std::string log = capture_stderr([&] { driver_audio_stream_play(s, 1.0f, 1.5f); });
+    EXPECT_NE(log.find("Pos: set: 1500 get: 1500\n"), std::string::npos) << log;
+    EXPECT_LT(render(0.45).both(), SILENT) << "1.5 s to 1.95 s is silent";
+    render(0.1);
+    EXPECT_GT(render(0.5).both(), AUDIBLE) << "past 2 s the loop starts over";
+    render(0.5);
+    EXPECT_LT(render(0.9).both(), SILENT);
+    EXPECT_GT(render(0.5).both(), AUDIBLE) << "and keeps looping";
+}
+
+// Files are recognised by content, whatever their names say, from a file
+// (samples, streams) and from memory (streams).
+TEST_F(AudioLoopback, DecodesByContent) {
+    struct Case {
+        const char *what;
+        int format;
+        int channels;
+    } cases[] = {
+        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1},
+        {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2},
+        {"ogg vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2},
+        {"float wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = dir.file("sound" + std::to_string(n++) + ".dat");
+        ASSERT_TRUE(write_tone(path, 0.5, 440, 0.5, 0, c.format, c.channels));
+        int id = sample(path);
+        ASSERT_NE(id, 0);
+        driver_audio_sample_play(id, 1.0f, -1.0f);
+        EXPECT_GT(render(0.2).both(), AUDIBLE);
+        render(0.4);
+        for (bool from_memory : {false, true}) {
+            int s = stream(path, from_memory);
+            play(s, 1.0f, 0.0f);
+            EXPECT_NEAR(driver_audio_stream_len(s), 0.5f, 0.01f);
+            EXPECT_GT(render(0.2).both(), AUDIBLE) << "from memory: " << from_memory;
+            driver_audio_stream_stop(s);
+            render(0.05);
+        }
+    }
+}
+
+} // namespace
