@@ -1,0 +1,162 @@
+// Catalogue look-ups of tuv_gfx: lazy texture and image loading by name, the
+// log lines, remembered misses, rect objects, and full tables. The image
+// files named here do not exist, so no GL context is needed: the driver
+// reports them and the entries stay registered with GL name 0.
+#include <string>
+
+#include "test_gfx_fixture.h"
+#include "tuv_gfx.h"
+#include "util/tuv_json.h"
+
+using testsupport::capture_stderr;
+
+namespace {
+
+const char *const CATALOGUE = R"({
+  "sheet": {"fname": "sheet.png", "rect": {"x": 0, "y": 0, "w": 256, "h": 128}},
+  "other": {"fname": "other.png", "rect": {"w": 64, "h": 64}},
+  "ball": {"texture": "sheet", "rect": {"x": 32, "y": 16, "w": 64, "h": 32}, "shape": {"x": 0, "y": 0, "w": 40, "h": 20}},
+  "ball2": {"texture": "sheet", "rect": {"x": 0, "y": 0, "w": 8, "h": 8}, "shape": {"w": 8.9, "h": 8}},
+  "orphan": {"texture": "nosuchtex", "rect": {"x": 0, "y": 0, "w": 8, "h": 8}, "shape": {"w": 8, "h": 8}},
+  "thin": {"texture": "other", "rect": {"x": 1, "y": 2, "h": 4}, "shape": {"x": 0, "y": 0, "h": 4}},
+  "font1": {"height": 19, "texture": "sheet"}
+})";
+
+class GfxCatalogue : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gfx_test_driver_headless(); }
+    static void TearDownTestSuite() { driver_deinit(); }
+    void SetUp() override {
+        dir.catalogue(CATALOGUE);
+        gfx_init();
+    }
+    void TearDown() override { gfx_deinit(); }
+    GfxDataDir dir;
+};
+
+TEST_F(GfxCatalogue, FirstImageLoadLogsInOrderThenIsSilent) {
+    int img = -1;
+    std::string log = capture_stderr([&] { img = gfx_img_load("ball"); });
+    EXPECT_EQ(img, 1);
+    const std::string path = "../data/sheet.png";
+    EXPECT_EQ(log, "trying load img ball\n"
+                   "doing load img ball (1)\n"
+                   "tex: sheet\n"
+                   "trying load tex sheet\n"
+                   "doing load tex sheet (1)\n"
+                   "driver_tex_load " + path + "\n"
+                   "stbi_load failed " + path + "\n");
+    EXPECT_EQ(gfx_img_get_width(img), 40);
+    EXPECT_EQ(gfx_img_get_height(img), 20);
+    EXPECT_EQ(gfx_img_get_tex(img), 0u) << "the file failed: GL name 0, still registered";
+
+    // same name again: same index, nothing logged; the texture is shared
+    log = capture_stderr([&] {
+        EXPECT_EQ(gfx_img_load("ball"), 1);
+        EXPECT_EQ(gfx_img_load("ball2"), 2);
+        EXPECT_EQ(gfx_tex_load("sheet"), 1);
+    });
+    EXPECT_EQ(log, "trying load img ball2\ndoing load img ball2 (2)\ntex: sheet\n");
+    EXPECT_EQ(gfx_img_get_width(2), 8) << "natural size is truncated";
+}
+
+TEST_F(GfxCatalogue, MissingNamesAreReportedOnceAndRemembered) {
+    std::string log = capture_stderr([] {
+        EXPECT_EQ(gfx_img_load("nothing"), 0);
+        EXPECT_EQ(gfx_img_load("nothing"), 0);
+        EXPECT_EQ(gfx_tex_load("notex"), 0);
+        EXPECT_EQ(gfx_tex_load("notex"), 0);
+    });
+    EXPECT_EQ(log, "trying load img nothing\nunable to find img nothing\n"
+                   "trying load tex notex\nunable to find tex notex\n");
+    // a miss does not use up an index
+    capture_stderr([] { EXPECT_EQ(gfx_tex_load("other"), 1); });
+    // and is forgotten at the next init
+    gfx_deinit();
+    gfx_init();
+    log = capture_stderr([] { gfx_img_load("nothing"); });
+    EXPECT_EQ(log, "trying load img nothing\nunable to find img nothing\n");
+}
+
+TEST_F(GfxCatalogue, ImageOfMissingTextureLoadsWithTextureZero) {
+    int img = 0;
+    std::string log = capture_stderr([&] { img = gfx_img_load("orphan"); });
+    EXPECT_EQ(img, 1);
+    EXPECT_NE(log.find("unable to find tex nosuchtex\n"), std::string::npos);
+    EXPECT_EQ(gfx_img_get_tex(img), 0u);
+    EXPECT_EQ(gfx_img_get_width(img), 8);
+    // drawing it is harmless
+    gfx_img_blit(img, 0, 0, 0, 0);
+    gfx_img_quad(img, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0);
+}
+
+TEST_F(GfxCatalogue, RectObjectsReadMissingMembersAsZero) {
+    capture_stderr([] { EXPECT_EQ(gfx_img_load("thin"), 1); });
+    EXPECT_EQ(gfx_img_get_width(1), 0) << "shape without w";
+    EXPECT_EQ(gfx_img_get_height(1), 4);
+
+    var v;
+    const std::string text = R"({"x": 1.5, "y": "2", "h": -3})";
+    ASSERT_EQ(json_decode(v, text.c_str(), (int)text.size()), 0);
+    GfxRect r = _gfx_json_rect(v);
+    EXPECT_EQ(r.x, 1.5f);
+    EXPECT_EQ(r.y, 0) << "a text is not a number";
+    EXPECT_EQ(r.w, 0) << "missing";
+    EXPECT_EQ(r.h, -3);
+    EXPECT_FALSE(v.has(var("w"))) << "reading never inserts";
+    // a value that is no object at all gives zeros, silently
+    var n(5);
+    std::string log = capture_stderr([&] { r = _gfx_json_rect(n); });
+    EXPECT_EQ(r.x + r.y + r.w + r.h, 0);
+    EXPECT_EQ(log, "");
+}
+
+TEST_F(GfxCatalogue, IndicesOutOfRangeAreTheMissingEntry) {
+    for (int i : {-1, 0, 1, 5000}) {
+        EXPECT_EQ(gfx_img_get_width(i), 0);
+        EXPECT_EQ(gfx_img_get_height(i), 0);
+        EXPECT_EQ(gfx_img_get_tex(i), 0u);
+        EXPECT_EQ(gfx_tex_get_id(i), 0u);
+    }
+}
+
+TEST_F(GfxCatalogue, NoCatalogueMeansEveryNameIsMissing) {
+    gfx_deinit();
+    ASSERT_EQ(remove(dir.data("data.json").c_str()), 0);
+    gfx_init();
+    std::string log = capture_stderr([] { EXPECT_EQ(gfx_img_load("ball"), 0); });
+    EXPECT_EQ(log, "trying load img ball\nunable to find img ball\n");
+}
+
+// A catalogue with more textures and images than the tables hold.
+TEST(GfxCatalogueFull, TablesRefuseOnceFullAndReportEachName) {
+    gfx_test_driver_headless();
+    GfxDataDir dir;
+    std::string json = "{";
+    for (int i = 0; i < 300; i++) json += "\"t" + std::to_string(i) + "\": {\"fname\": \"none.png\"},";
+    for (int i = 0; i < 2100; i++)
+        json += "\"i" + std::to_string(i) + "\": {\"texture\": \"t0\", \"shape\": {\"w\": 3, \"h\": 3}},";
+    json.back() = '}';
+    dir.catalogue(json);
+    gfx_init();
+
+    capture_stderr([] {
+        for (int i = 0; i < 255; i++) ASSERT_EQ(gfx_tex_load(("t" + std::to_string(i)).c_str()), i + 1);
+        for (int i = 0; i < 2047; i++) ASSERT_EQ(gfx_img_load(("i" + std::to_string(i)).c_str()), i + 1);
+    });
+    std::string log = capture_stderr([] {
+        EXPECT_EQ(gfx_tex_load("t255"), 0);
+        EXPECT_EQ(gfx_tex_load("t255"), 0);
+        EXPECT_EQ(gfx_img_load("i2047"), 0);
+        EXPECT_EQ(gfx_img_load("i2047"), 0);
+    });
+    EXPECT_EQ(log, "trying load tex t255\nunable to load tex t255: all 255 slots in use\n"
+                   "trying load img i2047\nunable to load img i2047: all 2047 slots in use\n");
+    // what was loaded stays intact
+    EXPECT_EQ(gfx_img_get_width(2047), 3);
+    EXPECT_EQ(gfx_tex_load("t254"), 255);
+    gfx_deinit();
+    driver_deinit();
+}
+
+} // namespace
