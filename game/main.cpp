@@ -1,23 +1,28 @@
-// Entry point: until the game shell lands, a window that clears to the ground colour.
-#include <GL/gl.h>
+// Entry point and main loop: drain the input, run the due logic steps, paint
+// one frame, until the record's quit flag is set.
 #include <SDL.h>
-#include <cstdlib>
 
-int main(int, char **) {
-    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
-    setenv("SDL_VIDEODRIVER", "x11", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_WM_SetCaption("GLORPS", "GLORPS");
-    if (!SDL_SetVideoMode(1024, 768, 0, SDL_OPENGL)) return 1;
-    for (bool quit = false; !quit;) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            if (e.type == SDL_QUIT || e.type == SDL_KEYDOWN) quit = true;
-        glClearColor(0.2f, 0.3f, 0.1f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        SDL_GL_SwapBuffers();
-        SDL_Delay(16);
+#include "game.h"
+
+extern "C" int SDL_main(int, char **) {
+    Game game;
+    game.clear();  // no game, every blob slot free
+    game.init();
+    while (!game.quit) {
+        Event e = {};
+        while (driver_event_poll(&e)) {
+            if (e.type == DRIVER_EVENT_QUIT) game.quit = 1;
+            game.event(e);
+        }
+        game.loop();
+        game.paint();
     }
-    SDL_Quit();
+    game.deinit();
     return 0;
 }
+
+#if !defined(__WIN32__) && !defined(__MACOSX__)
+// SDL's start-up wrapper only exists on those platforms; elsewhere the
+// program starts here.
+int main(int argc, char **argv) { return SDL_main(argc, argv); }
+#endif
