@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""HTTP/1.0 peer for the web client tests, on 127.0.0.1 only.
+
+GET /<name> answers with the bytes of <folder>/<name>; POST answers with the
+request body unchanged and reports the request's Host and Content-Type in
+X-Got-Host and X-Got-Type. Prints the port it listens on, then serves until
+it is terminated.  Usage: web_peer.py <folder>
+"""
+import http.server
+import os
+import sys
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def _reply(self, status, body, extra=()):
+        self.send_response(status)
+        self.send_header("Content-Type", "application/octet-stream")
+        for name, value in extra:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        name = os.path.basename(self.path.split("?", 1)[0])
+        try:
+            with open(os.path.join(FOLDER, name), "rb") as f:
+                body = f.read()
+        except OSError:
+            self._reply(404, b"not found\n")
+            return
+        self._reply(200, body)
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        self._reply(200, body, [("X-Got-Host", self.headers.get("Host", "")),
+                                ("X-Got-Type", self.headers.get("Content-Type", ""))])
+
+    def log_message(self, *args):
+        pass
+
+
+if __name__ == "__main__":
+    FOLDER = sys.argv[1]
+    server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
