@@ -1,0 +1,68 @@
+// Web links of tuv_driver: the desktop's opener (xdg-open) gets the URL as
+// its one argument, runs detached from the game and is reaped. BROWSER
+// points xdg-open at a recording stub.
+#include "tuv_driver.h"
+#include "test_support.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::capture_stdout;
+using testsupport::file_exists;
+using testsupport::read_file;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+namespace {
+
+std::string children_of_this_process() {
+    return read_file("/proc/self/task/" + std::to_string(getpid()) + "/children");
+}
+
+TEST(DriverUrl, OpenerGetsTheUrlAsOneArgumentWithoutBlocking) {
+    TempDir tmp;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    unsetenv("DISPLAY");  // xdg-open then goes straight to $BROWSER
+    std::string go = tmp.file("go"), out = tmp.file("out"), stub = tmp.file("browser");
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    // The stub waits until the test lets it go, so a waiting caller would hang.
+    ASSERT_TRUE(write_file(stub,
+        "#!/bin/sh\n"
+        "cat '" + go + "' >/dev/null\n"
+        "{ printf '%s\\n' \"$#\" \"$@\"; readlink /proc/$$/fd/0;\n"
+        "  ps -o sid= -p $$ | tr -d ' '; } > '" + out + ".part'\n"
+        "mv '" + out + ".part' '" + out + "'\n"));
+    ASSERT_EQ(chmod(stub.c_str(), 0755), 0);
+    setenv("BROWSER", stub.c_str(), 1);
+
+    driver_init();
+    const std::string url = "http://127.0.0.1/more.php?a=1&b='2' $(touch " + tmp.file("pwned") + ");x";
+    std::string printed = capture_stdout([&] { driver_open_url(url.c_str()); });
+    EXPECT_EQ(printed, "Driver::weblink: " + url + "\n");
+
+    int fd = open(go.c_str(), O_WRONLY);  // the call has returned: release the stub
+    ASSERT_GE(fd, 0);
+    close(fd);
+
+    Event e;
+    for (int i = 0; i < 500 && !(file_exists(out) && children_of_this_process().empty()); i++) {
+        while (driver_event_poll(&e)) {}
+        usleep(10000);
+    }
+    std::string got = read_file(out);
+    EXPECT_EQ(got.substr(0, got.find('\n')), "1") << got;  // one argument
+    EXPECT_NE(got.find("\n" + url + "\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("/dev/null\n"), std::string::npos) << "stdin: " << got;
+    std::string sid = std::to_string(getsid(0));
+    EXPECT_EQ(got.find("\n" + sid + "\n"), std::string::npos) << "runs in its own session";
+    EXPECT_FALSE(file_exists(tmp.file("pwned"))) << "no shell saw the URL";
+    EXPECT_EQ(children_of_this_process(), "") << "the opener is reaped";
+    driver_deinit();
+}
+
+}  // namespace
