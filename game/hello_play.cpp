@@ -242,7 +242,7 @@ void Play::loop() {
     }
     if (lv.ticks % PLAY_TICKS_PER_SECOND == 0) {
         lv.spray += PLAY_REFILL;
-        if (lv.spray > PLAY_SPRAY_MAX) lv.spray = PLAY_SPRAY_MAX;
+        if (!(lv.spray <= PLAY_SPRAY_MAX)) lv.spray = PLAY_SPRAY_MAX;  // a NaN charge heals too
     }
 
     if (lv.score > 0 && lv.alarm <= 0 && lv.ticks % PLAY_ALARM_PERIOD == 0) {
