@@ -1,0 +1,133 @@
+// Image files as OpenGL textures (tuv_driver) under Xvfb with a real GL
+// context: premultiplied RGBA with mipmaps, and the files that are refused.
+#include "tuv_driver.h"
+#include "test_support.h"
+
+#include <GL/gl.h>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using testsupport::capture_stderr;
+using testsupport::capture_stdout;
+using testsupport::read_file;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+namespace {
+
+class DriverTexture : public ::testing::Test {
+protected:
+    TempDir tmp;
+    void SetUp() override {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        capture_stdout([] { driver_init(); });
+        capture_stderr([] { driver_video_init(320, 240, 320, 240, 16, 16, 0); });
+    }
+    void TearDown() override { driver_deinit(); }
+
+    std::string png(const std::string &name, int w, int h, int comp, const std::vector<unsigned char> &px) {
+        std::string path = tmp.file(name);
+        EXPECT_TRUE(stbi_write_png(path.c_str(), w, h, comp, px.data(), w * comp));
+        return path;
+    }
+    unsigned load(const std::string &path, std::string *log) {
+        unsigned name = 0;
+        *log = capture_stderr([&] { name = _driver_tex_load_sdl(path.c_str()); });
+        return name;
+    }
+};
+
+TEST_F(DriverTexture, RgbaIsPremultipliedAndMipmapped) {
+    // 4 x 2: the first file row holds half-transparent white, then colours
+    std::vector<unsigned char> px = {
+        255, 255, 255, 127,  200, 100, 50, 255,  10, 20, 30, 0,     255, 0, 0, 128,
+        0, 0, 255, 255,      90, 90, 90, 64,     1, 2, 3, 4,        255, 255, 255, 255,
+    };
+    std::string path = png("rgba.png", 4, 2, 4, px);
+    std::string log;
+    unsigned name = load(path, &log);
+    ASSERT_NE(name, 0u);
+    EXPECT_EQ(log, "loaded " + path + " as " + std::to_string(name) + "\n");
+    EXPECT_TRUE(glIsTexture(name));
+
+    glBindTexture(GL_TEXTURE_2D, name);
+    std::vector<unsigned char> got(4 * 2 * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+    std::vector<unsigned char> want = px;
+    for (size_t i = 0; i < want.size(); i += 4)
+        for (int c = 0; c < 3; c++) want[i + c] = (unsigned char)(want[i + c] * want[i + 3] / 255);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(got[0], 127);  // half-transparent white
+    EXPECT_EQ(got[3], 127);
+
+    GLint w1 = 0, w2 = 0, min = 0, mag = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &w1);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &w2);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+    EXPECT_EQ(w1, 2);
+    EXPECT_EQ(w2, 1);
+    EXPECT_EQ(min, GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(mag, GL_LINEAR);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+TEST_F(DriverTexture, SidesThatAreNotPowersOfTwoAreRescaled) {
+    std::vector<unsigned char> px(3 * 5 * 4, 255);
+    std::string log;
+    unsigned name = load(png("odd.png", 3, 5, 4, px), &log);
+    ASSERT_NE(name, 0u);
+    glBindTexture(GL_TEXTURE_2D, name);
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    EXPECT_EQ(w & (w - 1), 0) << w;
+    EXPECT_EQ(h & (h - 1), 0) << h;
+}
+
+TEST_F(DriverTexture, RefusedFiles) {
+    std::vector<unsigned char> px(2 * 2 * 4, 200);
+    std::string rgb = png("rgb.png", 2, 2, 3, px);
+    std::string grey_alpha = png("ga.png", 2, 2, 2, px);
+    std::string garbage = tmp.file("garbage.png");
+    ASSERT_TRUE(write_file(garbage, "not an image at all"));
+    // A valid small file whose header claims 20000 x 20000: stb would
+    // allocate 1.6 GB for it before finding the data short.
+    std::string absurd = png("absurd.png", 2, 2, 4, px);
+    std::string bytes = read_file(absurd);
+    ASSERT_EQ(bytes.substr(12, 4), "IHDR");
+    const unsigned char side[4] = {0x00, 0x00, 0x4e, 0x20};  // 20000, big-endian
+    bytes.replace(16, 4, (const char *)side, 4);
+    bytes.replace(20, 4, (const char *)side, 4);
+    ASSERT_TRUE(write_file(absurd, bytes));
+
+    for (const std::string &path : {rgb, grey_alpha, garbage, absurd, tmp.file("missing.png")}) {
+        std::string log;
+        EXPECT_EQ(load(path, &log), 0u) << path;
+        EXPECT_EQ(log, "stbi_load failed " + path + "\n");
+    }
+}
+
+TEST_F(DriverTexture, LoadFromTheDataFolder) {
+    std::string data = tmp.file("data"), work = tmp.file("work");
+    mkdir(data.c_str(), 0755);
+    mkdir(work.c_str(), 0755);
+    std::vector<unsigned char> px(2 * 2 * 4, 255);
+    ASSERT_TRUE(stbi_write_png((data + "/tile.png").c_str(), 2, 2, 4, px.data(), 8));
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(work.c_str()), 0);  // no game name: the data folder is ../data
+    unsigned name = 0;
+    std::string log = capture_stderr([&] { name = driver_tex_load("tile.png"); });
+    ASSERT_EQ(chdir(old), 0);
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(log, "driver_tex_load ../data/tile.png\nloaded ../data/tile.png as " + std::to_string(name) + "\n");
+}
+
+}  // namespace
