@@ -1,0 +1,146 @@
+// Real input injected into the driver's window with xdotool (XTEST) under
+// Xvfb, read back through driver_event_poll.
+#include "tuv_driver.h"
+#include "test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using testsupport::capture_stderr;
+using testsupport::capture_stdout;
+
+namespace {
+
+class DriverInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        capture_stdout([] { driver_init(); });
+        driver_set_caption("GLORPS input test");
+        capture_stderr([] { driver_video_init(640, 480, 640, 480, 16, 16, 0); });
+        xdo("search --sync --name '^GLORPS input test$' windowfocus --sync mousemove --window %1 10 10");
+        drain(300000);
+    }
+    void TearDown() override { driver_deinit(); }
+
+    static void xdo(const std::string &args) {
+        ASSERT_EQ(system(("xdotool " + args).c_str()), 0) << args;
+    }
+    // Every event that arrives within the given time, without type 0 ones.
+    static std::vector<Event> drain(int usec) {
+        std::vector<Event> out;
+        Event e;
+        for (int waited = 0; waited <= usec; waited += 10000) {
+            while (driver_event_poll(&e))
+                if (e.type != 0) out.push_back(e);
+            usleep(10000);
+        }
+        return out;
+    }
+    static std::vector<Event> only(const std::vector<Event> &events, int type) {
+        std::vector<Event> out;
+        for (const Event &e : events)
+            if (e.type == type) out.push_back(e);
+        return out;
+    }
+};
+
+TEST_F(DriverInput, Keys) {
+    struct { const char *keys; int key, unicode, mods; } table[] = {
+        {"a", 37, 'a', 0},
+        {"shift+a", 37, 'A', 1},
+        {"ctrl+f", 42, 0, 2},
+        {"alt+q", 53, 0, 4},
+        {"7", 0, '7', 0},
+        {"space", 0, ' ', 0},
+        {"KP_Enter", 8, 0, 0},
+        {"Return", 8, 0, 0},
+        {"Escape", 5, 0, 0},
+        {"F5", 18, 0, 0},
+        {"Left", 4, 0, 0},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.keys);
+        xdo(std::string("key ") + row.keys);
+        std::vector<Event> ev = drain(200000);
+        std::vector<Event> downs = only(ev, 6), ups = only(ev, 7);
+        std::vector<Event> main_downs;
+        for (const Event &e : downs)
+            if (e.key != 0 || e.unicode != 0 || std::string(row.keys).find('+') == std::string::npos)
+                main_downs.push_back(e);  // modifiers alone arrive with key 0 and no character
+        ASSERT_FALSE(main_downs.empty());
+        const Event &d = main_downs.back();
+        EXPECT_EQ(d.key, row.key);
+        if (row.unicode) {
+            EXPECT_EQ(d.unicode, row.unicode);
+        }
+        EXPECT_EQ(d.mods, row.mods);
+        EXPECT_FALSE(ups.empty());
+    }
+}
+
+TEST_F(DriverInput, KeypadDigitsWithNumLock) {
+    xdo("key Num_Lock");
+    drain(100000);
+    xdo("key KP_7");
+    std::vector<Event> downs = only(drain(200000), 6);
+    ASSERT_FALSE(downs.empty());
+    EXPECT_EQ(downs.back().key, 34);
+    EXPECT_EQ(downs.back().mods, 0) << "Num Lock is not reported";
+    xdo("key Num_Lock");
+}
+
+TEST_F(DriverInput, PointerAndWheel) {
+    xdo("search --name '^GLORPS input test$' mousemove --window %1 100 50");
+    drain(100000);
+    xdo("click 1");
+    std::vector<Event> ev = drain(200000);
+    std::vector<Event> downs = only(ev, 8), ups = only(ev, 10);
+    ASSERT_EQ(downs.size(), 1u);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(downs[0].x, 100.0f);
+    EXPECT_EQ(downs[0].y, 50.0f);
+    EXPECT_EQ(downs[0].hw_x, 100.0f);
+    EXPECT_EQ(downs[0].mods, 1);
+
+    xdo("mousemove_relative -- 10 -5");
+    std::vector<Event> moves = only(drain(200000), 9);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().x, 110.0f);
+    EXPECT_EQ(moves.back().y, 45.0f);
+    float dx = 0, dy = 0;
+    for (const Event &m : moves) dx += m.dx, dy += m.dy;
+    EXPECT_EQ(dx, 10.0f);
+    EXPECT_EQ(dy, -5.0f);
+
+    xdo("click 4");
+    ev = drain(200000);
+    std::vector<Event> wheel = only(ev, 11);
+    ASSERT_EQ(wheel.size(), 1u);
+    EXPECT_EQ(wheel[0].dy, -1.0f);
+    EXPECT_TRUE(only(ev, 8).empty());
+    EXPECT_TRUE(only(ev, 10).empty()) << "wheel releases are dropped";
+    xdo("click 5");
+    wheel = only(drain(200000), 11);
+    ASSERT_EQ(wheel.size(), 1u);
+    EXPECT_EQ(wheel[0].dy, 1.0f);
+}
+
+TEST_F(DriverInput, HeldKeyRepeats) {
+    xdo("keydown b");
+    std::vector<Event> held = drain(1000000);
+    xdo("keyup b");
+    std::vector<Event> downs = only(held, 6);
+    // a press, then one repeat every 30 ms once 500 ms have passed
+    EXPECT_GE(downs.size(), 6u);
+    for (const Event &e : downs) EXPECT_EQ(e.key, 38);
+    for (const Event &e : downs) EXPECT_EQ(e.unicode, 'b');
+    std::vector<Event> ups = only(drain(100000), 7);
+    EXPECT_EQ(ups.size(), 1u);
+}
+
+}  // namespace
