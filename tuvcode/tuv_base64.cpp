@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-const char base64_chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char base64_chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Decoder table entry of a character outside the alphabet; any entry at or
 // above it marks a group that cannot be decoded whole.
