@@ -246,7 +246,7 @@ const SlimePalette SLIMES[4] = {
     {rgb(0.05f, 0.30f, 0.04f), rgb(0.30f, 0.78f, 0.12f), rgb(0.80f, 1.00f, 0.45f)},  // moss green
     {rgb(0.22f, 0.04f, 0.32f), rgb(0.62f, 0.25f, 0.85f), rgb(0.95f, 0.70f, 1.00f)},  // violet
     {rgb(0.40f, 0.12f, 0.00f), rgb(0.98f, 0.55f, 0.08f), rgb(1.00f, 0.90f, 0.45f)},  // amber
-    {rgb(0.00f, 0.18f, 0.35f), rgb(0.10f, 0.65f, 0.90f), rgb(0.65f, 0.95f, 1.00f)},  // cyan
+    {rgb(0.00f, 0.12f, 0.30f), rgb(0.08f, 0.50f, 0.80f), rgb(0.45f, 0.85f, 1.00f)},  // cyan
 };
 
 // A round gel disc filling the cell to its edge: translucent body with swirls,
@@ -264,10 +264,10 @@ Image slime(int kind) {
             if (cov <= 0) continue;
             float swirl = fbm(nx * 2.2f, ny * 2.2f, kind * 3.7f, 4) * 0.5f + 0.5f;
             float veins = std::fabs(stb_perlin_noise3(nx * 5, ny * 5, kind * 1.3f + 9, 0, 0, 0));
-            Rgba col = mix(p.body, p.light, clamp01(swirl * 0.55f - 0.1f));
+            Rgba col = mix(p.body, p.light, clamp01(swirl * 0.4f - 0.1f));
             col = mix(col, p.deep, smooth(0.55f, 1.0f, d) * 0.85f);  // darker rim
             col = mix(col, p.deep, (1 - smooth(0.0f, 0.08f, veins)) * 0.35f);
-            float alpha = 0.70f + 0.25f * smooth(0.6f, 1.0f, d);
+            float alpha = 0.62f + 0.30f * smooth(0.6f, 1.0f, d);
             img.over(x, y, {col.r, col.g, col.b, alpha * cov});
         }
     Rng rng(101 + kind * 7);
@@ -276,16 +276,16 @@ Image slime(int kind) {
         float bx = c + std::cos(ang) * rad, by = c + std::sin(ang) * rad;
         float br = rng.range(4, 13);
         fill_disc(img, bx, by, br, {p.light.r, p.light.g, p.light.b, 0.28f});
-        fill_disc(img, bx - br * 0.3f, by - br * 0.3f, br * 0.35f, rgb(1, 1, 1, 0.75f));
+        fill_disc(img, bx - br * 0.3f, by - br * 0.3f, br * 0.35f, rgb(1, 1, 1, 0.5f));
     }
     // glossy sheen, upper left
     for (int y = 0; y < CELL; y++)
         for (int x = 0; x < CELL; x++) {
             float ex = (x + 0.5f - c * 0.62f) / (R * 0.38f), ey = (y + 0.5f - c * 0.55f) / (R * 0.22f);
             float e = ex * ex + ey * ey;
-            if (e < 1) img.over(x, y, rgb(1, 1, 1, 0.55f * (1 - smooth(0.3f, 1.0f, e))));
+            if (e < 1) img.over(x, y, rgb(1, 1, 1, 0.35f * (1 - smooth(0.3f, 1.0f, e))));
         }
-    soft_spot(img, c * 0.52f, c * 0.50f, R * 0.09f, rgb(1, 1, 1, 0.9f));
+    soft_spot(img, c * 0.52f, c * 0.50f, R * 0.09f, rgb(1, 1, 1, 0.6f));
     return img;
 }
 
