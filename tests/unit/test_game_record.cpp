@@ -262,7 +262,9 @@ TEST_F(RecordLoad, SettingsComeOnlyFromTheSettingsFile) {
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
         unlink(dir.file("settings.dat").c_str());
-        if (c.write) ASSERT_TRUE(write_file(dir.file("settings.dat"), c.bytes));
+        if (c.write) {
+            ASSERT_TRUE(write_file(dir.file("settings.dat"), c.bytes));
+        }
         load();
         EXPECT_EQ(game->settings.music_volume, c.volume);
         EXPECT_STREQ(game->settings.name, c.name);
