@@ -180,7 +180,7 @@ const char *driver_get_caption();
 char *_driver_dirname(char *path);      // cuts path in place at its last '/' or '\\'
 const char *_driver_get_datadir();      // read-only game data
 const char *_driver_get_docdir();       // per-user documents; created when missing
-int _driver_fsize(const char *path);    // size in bytes, 0 if it cannot be examined
+int _driver_fsize(const char *path);    // size in bytes (at most INT_MAX), 0 if it cannot be examined
 
 const char *driver_data_fname(const char *fname);  // data folder + "/" + fname
 std::string driver_data_load(const char *fname);   // whole data file, binary-safe; empty if missing
@@ -189,8 +189,9 @@ const char *driver_doc_fname(const char *fname);   // document folder + "/" + fn
 // Replaces the document with exactly len bytes; the old file stays whole
 // until the new one is complete.
 void driver_doc_save(const char *fname, const void *data, int len);
-// Reads the whole document into the start of buf: its size, or 0 when it is
-// missing or larger than len (buf untouched then).
+// Reads the whole document into the start of buf: the bytes read (the
+// file's size), or 0 when it is missing or larger than len (buf untouched
+// then). Bytes of buf past the file's length keep their content.
 int driver_doc_load(const char *fname, void *buf, int len);
 
 // ---------------------------------------------------------------------------
