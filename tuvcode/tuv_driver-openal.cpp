@@ -209,9 +209,14 @@ static int _audio_get_position_ms(ALuint source, ALuint buffer) {
     return rate > 0 ? (int)((long long)frame * 1000 / rate) : 0;
 }
 
-// True when the stream id names a slot (filled or not) and the engine is up.
-static bool _audio_stream_id(int id) {
-    return id >= 1 && id < AUDIO_TABLE_SIZE && _driver_audio && _driver_audio->engine;
+// The playback of stream id. 0 without a word for ids below 1 or without
+// engine; 0 with the caller's "missing stream" line for an empty slot.
+static ALuint _audio_stream(int id, const char *caller) {
+    _AudioData *a = _driver_audio;
+    if (id < 1 || !a || !a->engine) return 0;
+    ALuint source = id < AUDIO_TABLE_SIZE ? a->streams[id] : 0;
+    if (!source) fprintf(stderr, "%s error: %d - missing stream\n", caller, id);
+    return source;
 }
 
 // ---- helpers: device --------------------------------------------------------------
@@ -363,56 +368,40 @@ int driver_audio_stream_load(const char *path, bool from_memory) {
 }
 
 void driver_audio_stream_play(int id, float volume, float seconds) {
-    if (!_audio_stream_id(id)) return;
-    _AudioData *a = _driver_audio;
-    ALuint source = a->streams[id];
-    if (!source) {
-        fprintf(stderr, "stream_play error: %d - missing stream\n", id);
-        return;
-    }
+    ALuint source = _audio_stream(id, "stream_play");
+    if (!source) return;
+    ALuint buffer = _driver_audio->stream_buffers[id];
     int t = _driver_audio_get_ticks();
     _audio_set_volume(source, volume);
     fprintf(stderr, "setvol: %d\n", _driver_audio_get_ticks() - t);
     int position = (int)(seconds * 1000.0f);
     t = _driver_audio_get_ticks();
-    _audio_set_position_ms(source, a->stream_buffers[id], position);
+    _audio_set_position_ms(source, buffer, position);
     fprintf(stderr, "setplayposition: %d\n", _driver_audio_get_ticks() - t);
     t = _driver_audio_get_ticks();
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) alSourcePlay(source);
     fprintf(stderr, "setispaused: %d\n", _driver_audio_get_ticks() - t);
-    fprintf(stderr, "Pos: set: %d get: %d\n", position, _audio_get_position_ms(source, a->stream_buffers[id]));
+    fprintf(stderr, "Pos: set: %d get: %d\n", position, _audio_get_position_ms(source, buffer));
 }
 
 void driver_audio_stream_stop(int id) {
-    if (!_audio_stream_id(id)) return;
-    ALuint source = _driver_audio->streams[id];
-    if (!source) {
-        fprintf(stderr, "stream_stop error: %d - missing stream\n", id);
-        return;
-    }
+    ALuint source = _audio_stream(id, "stream_stop");
+    if (!source) return;
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) alSourcePause(source);
 }
 
 void driver_audio_stream_volume(int id, float volume) {
-    if (!_audio_stream_id(id)) return;
-    ALuint source = _driver_audio->streams[id];
-    if (!source) {
-        fprintf(stderr, "stream_volume error: %d - missing stream\n", id);
-        return;
-    }
+    ALuint source = _audio_stream(id, "stream_volume");
+    if (!source) return;
     _audio_set_volume(source, volume);
 }
 
 float driver_audio_stream_len(int id) {
-    if (!_audio_stream_id(id)) return 1.0f;
-    if (!_driver_audio->streams[id]) {
-        fprintf(stderr, "stream_len error: %d - missing stream\n", id);
-        return 1.0f;
-    }
+    if (!_audio_stream(id, "stream_len")) return 1.0f;
     return (float)(_audio_buffer_ms(_driver_audio->stream_buffers[id]) / 1000.0);
 }
 

@@ -83,11 +83,15 @@ TEST_F(AudioMessages, FailedStreamLoadsStillTakeIds) {
         driver_audio_stream_stop(2);
         driver_audio_stream_volume(3, 0.5f);
         len = driver_audio_stream_len(1);
+        driver_audio_stream_play(5, 1.0f, 0.0f);  // not loaded yet
+        driver_audio_stream_play(1000, 1.0f, 0.0f);
     });
     EXPECT_EQ(log, "stream_play error: 1 - missing stream\n"
                    "stream_stop error: 2 - missing stream\n"
                    "stream_volume error: 3 - missing stream\n"
-                   "stream_len error: 1 - missing stream\n");
+                   "stream_len error: 1 - missing stream\n"
+                   "stream_play error: 5 - missing stream\n"
+                   "stream_play error: 1000 - missing stream\n");
     EXPECT_FLOAT_EQ(len, 1.0f);
 
     // ids never handed out, and id 0, are silent
