@@ -104,7 +104,11 @@ var *json_ctx::push(var v) {
     if (!cur) return nullptr;
     if (cur->type == VAR_DICT) {
         cur->_dictcheck(1);
-        var &slot = (*cur->dict)[key];
+        var_dict &d = *cur->dict;
+        // Keys often arrive in ascending order (the catalogue is written
+        // sorted): then the new entry goes straight to the end.
+        if (d.empty() || d.rbegin()->first < key) return &d.emplace_hint(d.end(), key, std::move(v))->second;
+        var &slot = d[key];
         slot = std::move(v);
         return &slot;
     }
