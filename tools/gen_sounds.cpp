@@ -155,88 +155,77 @@ bool write_fx(const std::string &dir, const char *fname, Mono v) {
 
 // ---- sound effects --------------------------------------------------------------
 
+// `len` seconds of an effect, sample by sample: voice(t) is called in time order.
+template <class Voice> Mono render_fx(double len, Voice voice) {
+    Mono v((size_t)(len * FX_RATE));
+    for (size_t i = 0; i < v.size(); i++) v[i] = voice((double)i / FX_RATE);
+    return v;
+}
+
 // A hissing spray burst: bright noise swelling in and dying away.
 Mono make_spray() {
-    const double len = 0.35;
-    Mono v((size_t)(len * FX_RATE));
     Noise n;
     LowPass body(6000, FX_RATE), rumble(900, FX_RATE);
-    for (size_t i = 0; i < v.size(); i++) {
-        double t = (double)i / FX_RATE;
+    return render_fx(0.35, [&](double t) {
         double x = body.step(n.next());
         double hiss = x - rumble.step(x);  // keep the band above ~900 Hz
         double flutter = 1.0 + 0.25 * std::sin(2 * PI * 31 * t);
-        v[i] = hiss * flutter * env_ad(t, 0.02, 0.12);
-    }
-    return v;
+        return hiss * flutter * env_ad(t, 0.02, 0.12);
+    });
 }
 
 // A small creature's scream: a rising then falling squeal with a fast wobble.
 Mono make_scream() {
     const double len = 0.6;
-    Mono v((size_t)(len * FX_RATE));
     Noise n;
     LowPass rasp(3000, FX_RATE);
     double phase = 0;
-    for (size_t i = 0; i < v.size(); i++) {
-        double t = (double)i / FX_RATE;
+    return render_fx(len, [&](double t) {
         double u = t / len;
         double f = 700 + 900 * std::sin(PI * std::min(1.0, u * 1.3)) - 250 * u;  // up, then down
         f *= 1.0 + 0.06 * std::sin(2 * PI * 23 * t);                             // wobble
         phase += 2 * PI * f / FX_RATE;
         double voice = 0.7 * saw(phase, 6) + 0.3 * std::sin(phase * 2);
         double e = std::min(1.0, t / 0.03) * std::min(1.0, (len - t) / 0.15);
-        v[i] = (voice + 0.25 * rasp.step(n.next())) * e;
-    }
-    return v;
+        return (voice + 0.25 * rasp.step(n.next())) * e;
+    });
 }
 
 // A wet pop: a quickly falling bubble tone with a soft click in front.
 Mono make_blob() {
-    const double len = 0.22;
-    Mono v((size_t)(len * FX_RATE));
     Noise n;
     LowPass soft(2500, FX_RATE);
     double phase = 0;
-    for (size_t i = 0; i < v.size(); i++) {
-        double t = (double)i / FX_RATE;
+    return render_fx(0.22, [&](double t) {
         double f = 140 + 520 * std::exp(-t / 0.03);
         phase += 2 * PI * f / FX_RATE;
         double bubble = std::sin(phase) * env_ad(t, 0.003, 0.06);
         double splat = soft.step(n.next()) * env_ad(t, 0.001, 0.012);
-        v[i] = bubble + 0.6 * splat;
-    }
-    return v;
+        return bubble + 0.6 * splat;
+    });
 }
 
 // A two-tone alarm: high and low tones, twice over.
 Mono make_alarm() {
     const double tone = 0.22, gap = 0.03;
     const int count = 4;
-    Mono v((size_t)(count * (tone + gap) * FX_RATE));
     double phase = 0;
-    for (size_t i = 0; i < v.size(); i++) {
-        double t = (double)i / FX_RATE;
+    return render_fx(count * (tone + gap), [&](double t) {
         int k = (int)(t / (tone + gap));
         double local = t - k * (tone + gap);
         double f = k % 2 ? 660 : 880;
         phase += 2 * PI * f / FX_RATE;
         double e = local < tone ? std::min(1.0, std::min(local, tone - local) / 0.01) : 0.0;
-        v[i] = square(phase, 9) * e;
-    }
-    return v;
+        return square(phase, 9) * e;
+    });
 }
 
 // A crisp UI click: a short high ping over a tick of noise.
 Mono make_click() {
-    const double len = 0.05;
-    Mono v((size_t)(len * FX_RATE));
     Noise n;
-    for (size_t i = 0; i < v.size(); i++) {
-        double t = (double)i / FX_RATE;
-        v[i] = std::sin(2 * PI * 2200 * t) * env_ad(t, 0.0005, 0.008) + 0.5 * n.next() * env_ad(t, 0.0002, 0.002);
-    }
-    return v;
+    return render_fx(0.05, [&](double t) {
+        return std::sin(2 * PI * 2200 * t) * env_ad(t, 0.0005, 0.008) + 0.5 * n.next() * env_ad(t, 0.0002, 0.002);
+    });
 }
 
 // ---- title music --------------------------------------------------------------------
