@@ -5,12 +5,15 @@
 // Input: byte 0 = read size step, byte 1 = destination size, rest = response.
 #include "tuv_web.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+
+static const size_t kReads = 64;
 
 static void check(bool ok) {
     if (!ok) abort();
@@ -51,9 +54,10 @@ static void poll_until(WebRequest *r, int len) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 2) return 0;
-    size_t step = (size_t)data[0] + 1;
-    int dest_size = data[1] % 80 + 1;
     std::string reply((const char *)data + 2, size - 2);
+    // at most kReads reads keep long inputs fast
+    size_t step = std::max((size_t)data[0] + 1, reply.size() / kReads + 1);
+    int dest_size = data[1] % 80 + 1;
 
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return 0;
@@ -93,11 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     for (int i = 0; i < count; i++) {
         if (names[i].find('\0') != std::string::npos) continue; // a C name ends at its NUL
+        // the value may hold NUL bytes: compare the whole destination
         std::string dest((size_t)dest_size + 1, 'Z');
         tuv_web_get_header(r, &dest[0], dest_size, names[i].c_str());
-        check(dest[(size_t)dest_size] == 'Z');
-        std::string got(dest.c_str());
-        check(got == reference_header(header, names[i], (size_t)dest_size));
+        std::string want = reference_header(header, names[i], (size_t)dest_size);
+        want.resize((size_t)dest_size, '\0');
+        check(dest == want + "Z");
     }
     tuv_web_destroy(r);
     return 0;
