@@ -246,7 +246,7 @@ const SlimePalette SLIMES[4] = {
     {rgb(0.05f, 0.30f, 0.04f), rgb(0.30f, 0.78f, 0.12f), rgb(0.80f, 1.00f, 0.45f)},  // moss green
     {rgb(0.22f, 0.04f, 0.32f), rgb(0.62f, 0.25f, 0.85f), rgb(0.95f, 0.70f, 1.00f)},  // violet
     {rgb(0.40f, 0.12f, 0.00f), rgb(0.98f, 0.55f, 0.08f), rgb(1.00f, 0.90f, 0.45f)},  // amber
-    {rgb(0.00f, 0.12f, 0.30f), rgb(0.08f, 0.50f, 0.80f), rgb(0.45f, 0.85f, 1.00f)},  // cyan
+    {rgb(0.00f, 0.10f, 0.26f), rgb(0.04f, 0.36f, 0.66f), rgb(0.30f, 0.70f, 0.92f)},  // deep blue
 };
 
 // A round gel disc filling the cell to its edge: translucent body with swirls,
