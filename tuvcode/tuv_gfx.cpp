@@ -475,14 +475,16 @@ void gfx_tex_box(unsigned tex, int x, int y, int w, int h, int s) {
     // A cell of no size would never advance: nothing to draw.
     if (!_gfx || s <= 0) return;
     const float fs = (float)s, S = 3 * fs;
-    const float y0 = (float)y, y1 = (float)(y + h), yl = y1 - fs, yl2 = y1 - 2 * fs;
-    const float x0 = (float)x, x1 = (float)(x + w), xl = x1 - fs, xl2 = x1 - 2 * fs;
-    for (float cy = y0; cy < y1; cy += fs) {
+    const float y0 = (float)y, yl = (float)((long long)y + h - s), yl2 = (float)((long long)y + h - 2 * s);
+    const float x0 = (float)x, xl = (float)((long long)x + w - s), xl2 = (float)((long long)x + w - 2 * s);
+    // Stepping in integers: every position is whole, and a float step could
+    // stall on far-off coordinates.
+    for (long long cy = y; cy < (long long)y + h; cy += s) {
         float ty, th, dy;
-        _gfx_box_axis(cy, y0, yl, yl2, fs, &ty, &th, &dy);
-        for (float cx = x0; cx < x1; cx += fs) {
+        _gfx_box_axis((float)cy, y0, yl, yl2, fs, &ty, &th, &dy);
+        for (long long cx = x; cx < (long long)x + w; cx += s) {
             float tx, tw, dx;
-            _gfx_box_axis(cx, x0, xl, xl2, fs, &tx, &tw, &dx);
+            _gfx_box_axis((float)cx, x0, xl, xl2, fs, &tx, &tw, &dx);
             gfx_tex_blit2(tex, tx / S, ty / S, tw / S, th / S, dx, dy, tw, th);
         }
     }
