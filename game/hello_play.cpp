@@ -132,9 +132,12 @@ void Blob::loop(Game &game, int spraying, int px, int py) {
     }
 
     if (!spraying) return;
-    double sx = px - (double)PLAY_CABIN_X, sy = py - (double)PLAY_CABIN_Y;
+    // squared distances: the blob covers the spray point, which lies outside
+    // the dead zone around the cabin
     double bx = x - (double)px, by = y - (double)py;
-    if (sqrt(sx * sx + sy * sy) > PLAY_SPRAY_DEAD_ZONE && radius > sqrt(bx * bx + by * by)) {
+    double sx = px - (double)PLAY_CABIN_X, sy = py - (double)PLAY_CABIN_Y;
+    if (radius > 0 && (double)radius * radius > bx * bx + by * by &&
+        sx * sx + sy * sy > PLAY_SPRAY_DEAD_ZONE * PLAY_SPRAY_DEAD_ZONE) {
         _play_sound(game, "blob");
         dying = 1;
         _play_add(lv.score, lv.alarm > 0 ? 2 : 1);
