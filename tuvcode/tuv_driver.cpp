@@ -45,6 +45,7 @@ static char _driver_docpath_buf[DRIVER_PATH_SIZE];   // document directory + "/"
 enum {
     DRIVER_DIR_MODE = 0755,          // folders the driver creates
     DRIVER_CLIP_WAIT_MS = 200,       // longest wait for the selection owner's answer
+    DRIVER_CLIP_TOTAL_MS = 3000,     // longest whole transfer in chunks (INCR)
     DRIVER_CLIP_CHUNK = 1 << 16,     // bytes read from a property at a time (in 4-byte units below)
 };
 
@@ -274,8 +275,11 @@ static bool _driver_clip_convert(_DriverClip *c, Atom target, std::string &out) 
         return e.type == PropertyNotify && e.xproperty.window == c->win &&
                e.xproperty.atom == c->prop && e.xproperty.state == PropertyNewValue;
     };
+    struct timespec t0;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
     std::string all;
     for (;;) {
+        if (_driver_ms_since(t0) > DRIVER_CLIP_TOTAL_MS) return false;  // a trickling owner
         if (!_driver_clip_wait(c, ev, new_value)) return false;
         size_t before = all.size();
         _driver_clip_take(c, all);
