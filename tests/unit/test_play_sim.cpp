@@ -433,6 +433,19 @@ TEST_F(PlaySim, EscapeReturnsToTheMenuKeepingTheGame) {
     EXPECT_EQ(std::string((const char *)&game->level, sizeof(Level)), before);
 }
 
+TEST_F(PlaySim, EnteringPlayKeepsTheGameInProgress) {
+    my_game_init(*game);
+    for (int t = 0; t < 50; t++) play->loop();
+    std::string before((const char *)&game->level, sizeof(Level));
+    game->state = GAME_STATE_MENU;
+    game->next(GAME_STATE_PLAY);  // as after Pause, a video reset or a restart
+    EXPECT_EQ(game->state, GAME_STATE_PLAY);
+    EXPECT_EQ(std::string((const char *)&game->level, sizeof(Level)), before);
+    play->event(event(DRIVER_EVENT_POINTER_DOWN, 30, 40));  // the new container passes events on
+    EXPECT_EQ(lv().down, 1);
+    EXPECT_EQ(lv().mx, 30);
+}
+
 // Checks the invariants a game started by my_game_init must keep.
 void expect_invariants(const Level &lv, int tick) {
     ASSERT_TRUE(lv.spray >= 0 && lv.spray <= 100) << "tick " << tick << " spray " << lv.spray;
