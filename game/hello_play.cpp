@@ -369,11 +369,8 @@ void create_fbo(unsigned w, unsigned h, unsigned *fb, unsigned *tex) {
 // A radius that can be drawn: a size of 0 would mean the image's own size.
 static bool _play_drawable(const Blob &b) { return b.active && b.radius != 0 && b.radius == b.radius; }
 
-// The slime image of a blob; unknown kinds use the first.
-static int _play_slime(const Blob &b) {
-    int k = (b.kind >= 0 && b.kind < PLAY_KINDS) ? b.kind : 0;
-    return gfx_img_load(PLAY_SLIME[k]);
-}
+// The slime kind of a blob; unknown kinds use the first.
+static int _play_kind(const Blob &b) { return (b.kind >= 0 && b.kind < PLAY_KINDS) ? b.kind : 0; }
 
 // Adds every blob's alpha spot into the mask texture, canvas row 0 in the
 // texture's first row.
@@ -430,6 +427,8 @@ static void _play_stencil(const Game &game, bool masked) {
 
 // Slime and its highlight inside the stencil, the ground outside it.
 static void _play_slime_and_ground(const Level &lv) {
+    int slime[PLAY_KINDS];  // looked up once per frame, not per blob
+    for (int k = 0; k < PLAY_KINDS; k++) slime[k] = gfx_img_load(PLAY_SLIME[k]);
     glStencilFunc(GL_EQUAL, 1, 0xff);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (const Blob &b : lv.blobs) {
@@ -439,13 +438,13 @@ static void _play_slime_and_ground(const Level &lv) {
         glPushMatrix();
         glTranslatef(b.x, b.y, 0);
         glRotatef(b.rot, 0, 0, 1);
-        gfx_img_blit(_play_slime(b), -b.radius, -b.radius, 2 * b.radius, 2 * b.radius);
+        gfx_img_blit(slime[_play_kind(b)], -b.radius, -b.radius, 2 * b.radius, 2 * b.radius);
         glPopMatrix();
     }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     for (const Blob &b : lv.blobs)
         if (_play_drawable(b))
-            gfx_img_blit(_play_slime(b), b.x - b.radius, b.y - b.radius, 2 * b.radius,
+            gfx_img_blit(slime[_play_kind(b)], b.x - b.radius, b.y - b.radius, 2 * b.radius,
                          2 * b.radius);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glStencilFunc(GL_NOTEQUAL, 1, 0xff);
