@@ -1,28 +1,57 @@
 // hello: registration of the four screens, and the Menu, Pause and GameOver
-// screens. Their own look is a plain colour for now (the frozen play picture
-// under the Pause and GameOver notices); their transitions are complete.
+// screens around play.
+//
+// Each screen owns one GUI container and rebuilds its widget tree at every
+// entry (fonts and images are looked up again, so a video reset is harmless).
+// The screens turn the container's answers into state switches through the
+// Game; they keep no other state and have no logic steps. Drawing goes
+// through the graphics layer and the GUI; sound through the Game.
 #include "hello.h"
 
-#include "hello_play.h"
-#include "tuv_gfx.h"
+#include <cstdio>
 
-// Colours of the screens and the notice band over the play picture.
-enum : unsigned {
-    HELLO_MENU_COLOR = 0x2f4f1f,
-    HELLO_PAUSE_COLOR = 0x204060,
-    HELLO_GAMEOVER_COLOR = 0x602020,
+#include "hello_play.h"
+#include "tuv_font.h"
+#include "tuv_gfx.h"
+#include "tuv_gui.h"
+
+#ifndef GLORPS_MORE_GAMES_HOST
+#define GLORPS_MORE_GAMES_HOST "games.tuvcode.org"
+#endif
+
+// Layout of the title menu, in canvas units.
+enum {
+    HELLO_SCREENS = 4,
+    HELLO_TITLE_Y = -80,      // the 480 x 480 title shows its middle 320 rows
+    HELLO_TITLE_SIZE = 480,
+    HELLO_COLUMN_Y = 40,      // the column of best score, spacer and link
+    HELLO_COLUMN_W = 307,
+    HELLO_SPACER_H = 10,
+    HELLO_TEXT_MAX = 32,      // "Best: " and any int
 };
-enum { HELLO_BAND_Y = 120, HELLO_BAND_H = 80, HELLO_SCREENS = 4 };
+static const double HELLO_LINK_SCALE = 0.65;  // of the link image's natural size
 
 // The screens made by the last hello_init; they live for the process.
 static State *_hello_states[HELLO_SCREENS];
 
-// The play picture as it stands, with a notice band across it.
-static void _hello_notice(Game *game, unsigned color) {
-    if (State *play = game->get_state(GAME_STATE_PLAY)) play->paint();
-    gfx_ortho();
-    gfx_fill(color, 0, HELLO_BAND_Y, PLAY_CANVAS_W, HELLO_BAND_H);
+// ---- helpers -------------------------------------------------------------
+
+// A plain widget of a fixed content size answering value to a click.
+static Widget *_hello_area(int w, int h, int value) {
+    Widget *area = new Widget();
+    area->sheet.base.width = w;
+    area->sheet.base.height = h;
+    area->value = value;
+    return area;
 }
+
+// The next cell of a one-column table, on a row of its own.
+static void _hello_row(Table *table, Widget *w) {
+    table->tr();
+    table->td(w, 1, 1, -1, -1);
+}
+
+// ---- registration --------------------------------------------------------
 
 void hello_init(Game &game) {
     for (State *&s : _hello_states) {
@@ -39,27 +68,51 @@ void hello_init(Game &game) {
     game.register_state(GAME_STATE_PAUSE, _hello_states[3]);
 }
 
+const char *hello_more_games_url() { return "http://" GLORPS_MORE_GAMES_HOST "/glorps/more.php"; }
+
 // ---- Screen --------------------------------------------------------------
 
-void Screen::init() { pressed = false; }
+Screen::Screen(Game *game) : State(game), container(new Container()) {}
 
-bool Screen::clicked(const Event &e) {
-    if (e.type == DRIVER_EVENT_POINTER_DOWN) pressed = true;
-    if (e.type != DRIVER_EVENT_POINTER_UP || !pressed) return false;
-    pressed = false;
-    return true;
-}
+Screen::~Screen() { delete container; }
 
 // ---- Menu ----------------------------------------------------------------
 
 void Menu::init() {
-    Screen::init();
+    container->clear();
     game->play_music("intro");
+    int font = font_load("font1");
+
+    // Everything outside the column starts a game.
+    container->add(_hello_area(PLAY_CANVAS_W, PLAY_CANVAS_H, HELLO_ANSWER_CLICK), 0, 0);
+
+    char best[HELLO_TEXT_MAX];
+    snprintf(best, sizeof best, "Best: %d", (int)game->level.best);
+    int img = gfx_img_load("moregames");
+    Widget *link = new Widget();
+    link->sheet.base.image = img;
+    link->sheet.base.width = (int)(gfx_img_get_width(img) * HELLO_LINK_SCALE);
+    link->sheet.base.height = (int)(gfx_img_get_height(img) * HELLO_LINK_SCALE);
+    link->value = HELLO_ANSWER_LINK;
+
+    Table *table = new Table();
+    _hello_row(table, new Box(new Label(font, best)));
+    _hello_row(table, _hello_area(UNSET, HELLO_SPACER_H, 0));
+    _hello_row(table, new Box(link));
+
+    // The column takes every click inside it; only the link answers there.
+    Box *column = new Box(table);
+    column->sheet.base.width = HELLO_COLUMN_W;
+    column->sheet.base.height = PLAY_CANVAS_H;
+    container->add(column, 0, HELLO_COLUMN_Y);
+    container->resize();  // events may come before the first paint lays it out
 }
 
 void Menu::paint() {
     gfx_ortho();
-    gfx_fill(HELLO_MENU_COLOR, 0, 0, PLAY_CANVAS_W, PLAY_CANVAS_H);
+    gfx_img_blit(gfx_img_load("title"), 0, HELLO_TITLE_Y, HELLO_TITLE_SIZE, HELLO_TITLE_SIZE);
+    container->resize();
+    container->paint();
 }
 
 void Menu::event(Event e) {
@@ -67,35 +120,49 @@ void Menu::event(Event e) {
         game->quit = 1;
         return;
     }
-    if (clicked(e)) {
+    int answer = container->event(&e);
+    if (answer == HELLO_ANSWER_LINK) {
+        game->open_url(hello_more_games_url());
+    } else if (answer == HELLO_ANSWER_CLICK) {
         game->play_sound("click");
         my_game_init(*game);
         game->next(GAME_STATE_PLAY);
     }
 }
 
-// ---- Pause ---------------------------------------------------------------
+// ---- Pause and GameOver --------------------------------------------------
 
-void Pause::paint() { _hello_notice(game, HELLO_PAUSE_COLOR); }
+void Notice::init() {
+    container->clear();
+    Box *box = new Box(new Label(font_load("font1"), text));
+    box->sheet.base.width = PLAY_CANVAS_W;
+    box->sheet.base.height = PLAY_CANVAS_H;
+    box->value = HELLO_ANSWER_CLICK;
+    container->add(box, 0, 0);
+    container->resize();  // events may come before the first paint lays it out
+}
+
+void Notice::paint() {
+    if (State *play = game->get_state(GAME_STATE_PLAY)) play->paint();
+    gfx_ortho();
+    container->resize();
+    container->paint();
+}
 
 void Pause::event(Event e) {
     if (e.type == DRIVER_EVENT_KEY_DOWN) game->next(GAME_STATE_PLAY);
-    if (clicked(e)) {
+    if (container->event(&e) == HELLO_ANSWER_CLICK) {
         game->play_sound("click");
         game->next(GAME_STATE_PLAY);
     }
 }
-
-// ---- GameOver ------------------------------------------------------------
-
-void GameOver::paint() { _hello_notice(game, HELLO_GAMEOVER_COLOR); }
 
 void GameOver::event(Event e) {
     if (e.type == DRIVER_EVENT_KEY_DOWN) {
         game->next(GAME_STATE_MENU);
         return;
     }
-    if (clicked(e)) {
+    if (container->event(&e) == HELLO_ANSWER_CLICK) {
         game->play_sound("click");
         game->next(GAME_STATE_MENU);
     }

@@ -3,39 +3,57 @@
 #pragma once
 #include "game.h"
 
-// Common ground of the three screens: a click is a press and a release on the
-// same screen, as the GUI counts them.
-class Screen : public State {
-public:
-    explicit Screen(Game *game) : State(game), pressed(false) {}
-    void init() override;  // forgets a press made before the entry
-protected:
-    bool clicked(const Event &e);  // true when e completes a click
-private:
-    bool pressed;  // a pointer press landed here and was not released yet
+class Container;
+
+// Answers of the screens' widgets to a click.
+enum {
+    HELLO_ANSWER_CLICK = 1,  // the Menu beside its column; anywhere on Pause and GameOver
+    HELLO_ANSWER_LINK = 2,  // the Menu's more-games link
 };
 
-// State 2: the title menu. A click starts a new game; Escape quits.
+// Where the more-games link leads: http://<build setting host>/glorps/more.php
+const char *hello_more_games_url();
+
+// Common ground of the three screens: one widget tree, rebuilt at each entry.
+class Screen : public State {
+public:
+    explicit Screen(Game *game);
+    ~Screen() override;
+    Container *widgets() const { return container; }  // the root of the tree
+protected:
+    Container *container;  // owns the tree of the current entry
+};
+
+// State 2: the title menu. A click beside the link starts a new game, the
+// link opens the more-games page, Escape ends the program.
 class Menu : public Screen {
 public:
     using Screen::Screen;
-    void init() override;  // starts the menu music
-    void paint() override;
+    void init() override;          // starts "intro", builds best score, spacer and link
+    void paint() override;         // title picture, then the widgets
     void event(Event e) override;
 };
 
-// State 3: play is suspended. Any key or a click resumes it.
-class Pause : public Screen {
+// The Pause and GameOver notices: one line of text over the frozen play picture.
+class Notice : public Screen {
 public:
-    using Screen::Screen;
-    void paint() override;  // the frozen play picture under the notice
+    Notice(Game *game, const char *text) : Screen(game), text(text) {}
+    void init() override;   // builds the full-canvas box holding the text
+    void paint() override;  // the play picture as it stands, then the notice
+private:
+    const char *text;  // static text of the notice
+};
+
+// State 3: play is suspended. Any key or a click resumes it.
+class Pause : public Notice {
+public:
+    explicit Pause(Game *game) : Notice(game, "Pause") {}
     void event(Event e) override;
 };
 
 // State 4: the last life is lost. Any key or a click goes to the Menu.
-class GameOver : public Screen {
+class GameOver : public Notice {
 public:
-    using Screen::Screen;
-    void paint() override;  // the final play picture under the notice
+    explicit GameOver(Game *game) : Notice(game, "Game Over") {}
     void event(Event e) override;
 };
