@@ -18,16 +18,16 @@ const int RATE = 44100;        // file and loopback rate: no resampling between 
 const double SILENT = 1e-4;    // RMS below this is silence
 const double AUDIBLE = 0.02;   // RMS above this is sound
 
-// OpenAL Soft reads its configuration once per process: with no usable
-// backend the default device cannot open (the machine without a sound card),
-// while the loopback device still works. Runs before any test.
+// OpenAL Soft reads its configuration once per process, at its first call.
+// A test file that declares one of these at file scope gets a process where
+// the default device cannot open (the machine without a sound card), while
+// the loopback device still works.
 struct NoDefaultDevice {
     NoDefaultDevice() {
         setenv("ALSOFT_DRIVERS", "none", 1);
         unsetenv("ALSOFT_CONF");
     }
 };
-inline NoDefaultDevice no_default_device;
 
 // Writes `seconds` of a sine (hz, amplitude amp) followed by `silence`
 // seconds of silence, in the given libsndfile format.

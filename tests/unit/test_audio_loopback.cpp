@@ -10,6 +10,8 @@ using testsupport::TempDir;
 
 namespace {
 
+NoDefaultDevice no_default_device;
+
 class AudioLoopback : public ::testing::Test {
 protected:
     TempDir dir;

@@ -12,6 +12,8 @@ using testsupport::write_file;
 
 namespace {
 
+NoDefaultDevice no_default_device;
+
 class AudioMessages : public ::testing::Test {
 protected:
     TempDir dir;

@@ -11,6 +11,8 @@ using testsupport::capture_stderr;
 
 namespace {
 
+NoDefaultDevice no_default_device;
+
 class GameSounds : public ::testing::Test {
 protected:
     std::string old_cwd;

@@ -17,6 +17,8 @@ using testsupport::write_file;
 
 namespace {
 
+NoDefaultDevice no_default_device;
+
 const char *CATALOGUE = R"({
   "click": {"fname": "click.wav"},
   "intro": {"fname": "intro.wav"},

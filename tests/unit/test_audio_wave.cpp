@@ -1,0 +1,88 @@
+// The device's real start-up path (the default device) with OpenAL Soft's
+// wave backend as the sound card: the mix is written to a WAV file in real
+// time, as scripts/audio-capture arranges for the whole game.
+#include "test_audio_fixture.h"
+#include "test_support.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace audiotest;
+using testsupport::capture_stderr;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+namespace {
+
+// Before OpenAL Soft's first call: a configuration naming the wave backend.
+struct WaveDevice {
+    TempDir dir;
+    std::string out = dir.file("mix.wav");
+    WaveDevice() {
+        write_file(dir.file("alsoft.conf"), "[general]\ndrivers=wave\n\n[wave]\nfile=" + out + "\n");
+        setenv("ALSOFT_CONF", dir.file("alsoft.conf").c_str(), 1);
+        unsetenv("ALSOFT_DRIVERS");
+    }
+};
+WaveDevice wave;
+
+void wait_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// RMS of both channels in consecutive windows of the captured file.
+std::vector<double> captured_levels(const std::string &path, double window) {
+    SF_INFO info = {};
+    SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+    std::vector<double> levels;
+    if (!f) return levels;
+    std::vector<float> pcm((size_t)(info.frames * info.channels));
+    sf_count_t frames = sf_readf_float(f, pcm.data(), info.frames);
+    sf_close(f);
+    sf_count_t step = (sf_count_t)(window * info.samplerate);
+    for (sf_count_t s = 0; s + step <= frames; s += step) {
+        double sum = 0;
+        for (sf_count_t i = s * info.channels; i < (s + step) * info.channels; i++) sum += (double)pcm[i] * pcm[i];
+        levels.push_back(std::sqrt(sum / (double)(step * info.channels)));
+    }
+    return levels;
+}
+
+TEST(AudioWaveDevice, DefaultDevicePlaysIntoTheCapture) {
+    std::string tone = wave.dir.file("tone.wav"), music = wave.dir.file("music.wav");
+    ASSERT_TRUE(write_tone(tone, 0.3));
+    ASSERT_TRUE(write_tone(music, 0.2, 440, 0.5, 0.2));  // 0.2 s tone, 0.2 s silence
+    EXPECT_EQ(capture_stderr([] { _driver_audio_init(); }), "");
+    ASSERT_TRUE(_driver_audio_is_init());
+    float frame[2];
+    EXPECT_FALSE(_driver_audio_render(frame, 1)) << "a real device is not rendered by hand";
+
+    int id = 0, stream = 0;
+    capture_stderr([&] {
+        id = driver_audio_sample_load(tone.c_str());
+        stream = driver_audio_stream_load(music.c_str(), true);
+    });
+    wait_ms(300);
+    driver_audio_sample_play(id, 1.0f, 0.0f);
+    wait_ms(600);
+    capture_stderr([&] { driver_audio_stream_play(stream, 1.0f, 0.0f); });
+    wait_ms(1000);
+    driver_audio_stream_stop(stream);
+    wait_ms(300);
+    _driver_audio_deinit();  // completes the file's header
+
+    std::vector<double> levels = captured_levels(wave.out, 0.05);
+    ASSERT_GT(levels.size(), 30u);
+    // the capture: silence, the sample, silence, the looping stream, silence
+    std::string shape;
+    for (double l : levels) {
+        char c = l > AUDIBLE ? '#' : l < SILENT ? '.' : '~';
+        if (shape.empty() || shape.back() != c) shape += c;
+    }
+    EXPECT_TRUE(shape.rfind(".#", 0) == 0) << shape;  // starts silent, then sounds
+    EXPECT_EQ(shape.back(), '.') << shape;
+    size_t bursts = 0;
+    for (size_t i = 0; i + 1 < shape.size(); i++) bursts += shape[i] != '#' && shape[i + 1] == '#';
+    // the stream plays a second: at least two more turns after its first
+    EXPECT_GE(bursts, 4u) << "the sample, then the looping stream: " << shape;
+}
+
+} // namespace
