@@ -45,9 +45,12 @@ static int _game_music_id;                           // stream id of the music l
 
 // ---- helpers -------------------------------------------------------------
 
-// Control, Alt or Meta held right now (the live state, not the event's bits).
-static bool _game_command_held() {
-    return (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT | KMOD_META)) != 0;
+// Control, Alt or Meta held right now, or when the key went down: a quick
+// chord (press and release within one frame) is already released in the
+// live state by the time its key event is handled.
+static bool _game_command_held(const Event &e) {
+    return (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT | KMOD_META)) != 0 ||
+           (e.mods & (DRIVER_MOD_CTRL | DRIVER_MOD_ALT | DRIVER_MOD_META)) != 0;
 }
 
 // Full screen once the one-off swap for a web page is applied.
@@ -110,14 +113,14 @@ void Game::paint() {
 void Game::event(Event e) {
     if (e.type == DRIVER_EVENT_KEY_DOWN) {
         if (e.key == DRIVER_KEY_BACK) driver_app_exit();
-        if (e.key == DRIVER_KEY_F && _game_command_held()) {
+        if (e.key == DRIVER_KEY_F && _game_command_held(e)) {
             settings.fullscreen = settings.fullscreen == -1 ? 1 : -1;
             Event reset = {};
             reset.type = DRIVER_EVENT_VIDEO_RESET;
             event(reset);
             return;
         }
-        if (e.key == DRIVER_KEY_Q && _game_command_held()) {
+        if (e.key == DRIVER_KEY_Q && _game_command_held(e)) {
             Event suspend = {};
             suspend.type = DRIVER_EVENT_SUSPEND;
             event(suspend);
