@@ -20,6 +20,7 @@
 #include <AL/alext.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +33,8 @@ enum {
     AUDIO_SAMPLE_PLAYBACKS = 2,          // playbacks started by one sample play
     AUDIO_MAX_CHANNELS = 2,              // mono or stereo files only
     AUDIO_MAX_RATE = 384000,             // higher sample rates are refused as broken
-    AUDIO_MAX_SECONDS = 15 * 60,         // longer files are refused before decoding
+    AUDIO_MAX_SECONDS = 10 * 60,         // decoding stops there
+    AUDIO_DECODE_CHUNK = 65536,          // frames decoded per step
     AUDIO_MAX_FILE_BYTES = 256 << 20,    // "from memory" reads refuse larger files
 };
 
@@ -91,13 +93,21 @@ static ALuint _audio_decode(SNDFILE *sf, const SF_INFO &info) {
     if (!sf) return 0;
     ALuint buffer = 0;
     bool sane = info.channels >= 1 && info.channels <= AUDIO_MAX_CHANNELS && info.samplerate > 0 &&
-                info.samplerate <= AUDIO_MAX_RATE && info.frames > 0 &&
-                info.frames <= (sf_count_t)info.samplerate * AUDIO_MAX_SECONDS;
+                info.samplerate <= AUDIO_MAX_RATE;
     if (sane) {
         // float files are scaled into the 16-bit range instead of clipping
         sf_command(sf, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-        std::vector<short> pcm((size_t)info.frames * info.channels);
-        sf_count_t got = sf_readf_short(sf, pcm.data(), info.frames);
+        // the header's frame count is not trusted: memory grows with what
+        // really decodes, up to the length limit
+        sf_count_t limit = (sf_count_t)info.samplerate * AUDIO_MAX_SECONDS, got = 0;
+        std::vector<short> pcm;
+        while (got < limit) {
+            sf_count_t want = std::min<sf_count_t>(AUDIO_DECODE_CHUNK, limit - got);
+            pcm.resize((size_t)(got + want) * info.channels);
+            sf_count_t n = sf_readf_short(sf, pcm.data() + got * info.channels, want);
+            if (n <= 0) break;
+            got += n;
+        }
         if (got > 0) {
             alGetError();
             alGenBuffers(1, &buffer);
