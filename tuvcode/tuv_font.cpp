@@ -12,6 +12,7 @@
 
 #include <GL/gl.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,15 @@ static float _font_glyph_w(const FontInfo &f, char c) { return f.chars[(unsigned
 // Left edge of a line of the given width within the wrap width.
 static float _font_line_x(float w, int width, int align) {
     return w == 0 ? 0 : (w - (float)width) * (float)(align + 1) / 2;
+}
+
+// Truncation toward zero, saturated to +-INT_MAX (NaN gives 0): wrap widths
+// and points come from callers and may be anything.
+static int _font_trunc(float v) {
+    if (v != v) return 0;
+    if (v >= 2147483648.0f) return INT_MAX;
+    if (v <= -2147483648.0f) return -INT_MAX;
+    return (int)v;
 }
 
 // |a| x 65536 + |b| in wrapping 32-bit arithmetic (never undefined).
@@ -213,7 +223,8 @@ int font_cnear(int font, const char *text, int px, int py, float w, int align) {
         const FontLine &l = wrap.lines[i];
         float x = _font_line_x(w, l.width, align);
         for (int j = l.start; j <= l.end; j++) {
-            const int d = _font_measure((int)(y + f.height / 2 - (float)py), (int)(x - (float)px));
+            const int d = _font_measure(_font_trunc(y + f.height / 2 - (float)py),
+                                        _font_trunc(x - (float)px));
             if (!have || d < best) {
                 have = true;
                 best = d;
@@ -315,5 +326,5 @@ void _font_draw(int font, const char *text, float x, float y) {
 }
 
 int _font_dist(GfxRect r, int px, int py) {
-    return _font_measure((int)(r.y + r.h / 2 - (float)py), (int)(r.x - (float)px));
+    return _font_measure(_font_trunc(r.y + r.h / 2 - (float)py), _font_trunc(r.x - (float)px));
 }

@@ -2,6 +2,8 @@
 // filter, line splitting and wrap, measuring, caret rectangle and nearest
 // caret. The fixture font is 20 high; controls are 0 wide, 'i' 4, 'W' 16,
 // every other byte 10.
+#include <climits>
+#include <cmath>
 #include <string>
 
 #include "../unit/test_gfx_fixture.h"
@@ -189,6 +191,15 @@ TEST_F(FontText, NearestCaretPrefersTheNearestLine) {
     EXPECT_EQ(_font_dist(GfxRect{10, 20, 5, 20}, 13, 30), 3);
     EXPECT_EQ(_font_dist(GfxRect{10, 20, 5, 20}, 10, 28), 2 * 65536);
     EXPECT_EQ(_font_dist(GfxRect{10, 20, 5, 20}, 14, 33), 3 * 65536 + 4);
+}
+
+TEST_F(FontText, CaretDistanceSaturatesForAnyWidthOrPoint) {
+    // out-of-range and NaN positions saturate instead of wrapping to INT_MIN
+    EXPECT_EQ(_font_dist(GfxRect{1e20f, 0, 0, 0}, 0, 0), INT_MAX);
+    EXPECT_EQ(_font_dist(GfxRect{-1e20f, 0, 0, 0}, 0, 0), INT_MAX);
+    EXPECT_EQ(_font_dist(GfxRect{NAN, NAN, 5, 20}, 3, 4), 0);
+    EXPECT_EQ(font_cnear(f, "abc", 15, 10, NAN, FONT_ALIGN_CENTER), 0);
+    EXPECT_EQ(font_cnear(f, "abc", 15, 10, INFINITY, FONT_ALIGN_RIGHT), 0);
 }
 
 TEST_F(FontText, LoadingRemembersNamesAndMisses) {
