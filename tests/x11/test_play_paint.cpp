@@ -359,3 +359,40 @@ TEST_F(PlayPaint, DamagedRecordPaintsWithinBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's own catalogue and art: every asset the paint asks for exists,
+// and the ground or slime covers the whole canvas.
+class PlayPaintGameArt : public GfxWindow {
+protected:
+    void SetUp() override { dir.link_game_data(); }
+    void TearDown() override {
+        font_deinit();
+        GfxWindow::TearDown();
+    }
+};
+
+TEST_F(PlayPaintGameArt, EveryAssetIsFoundAndTheCanvasIsCovered) {
+    open(960, 640, 0, 2);
+    font_init();
+    std::unique_ptr<Game> game(new Game());
+    game->clear();
+    Play play(game.get());
+    srand(3);
+    my_game_init(*game);
+    for (int t = 0; t < 900; t++) play.loop();  // blobs creep onto the canvas
+    Level &lv = game->level;
+    lv.down = 1, lv.mx = 100, lv.my = 100;
+    lv.alarm = 100;
+    lv.hits = 1;
+    std::string log = capture_stderr([&] { play.paint(); });
+    EXPECT_EQ(log.find("unable to find"), std::string::npos) << log;
+    EXPECT_EQ(made_masks(log), 1);
+    grab();
+    int inside = 0, outside = 0;
+    count_lit(0, 0, 960, 640, &inside, &outside);
+    EXPECT_EQ(inside, 960 * 640) << "no unpainted pixel on the canvas";
+}
+
+}  // namespace
