@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gamewrap.h"
 #include "test_support.h"
 #include "tuv_gfx.h"
 
@@ -148,6 +149,16 @@ TEST_F(Shell, KeysWithoutCommandGoToTheState) {
     EXPECT_EQ(game->settings.fullscreen, 1);
 }
 
+TEST_F(Shell, AChordReleasedWithinAFrameStillCounts) {
+    // The live state no longer shows Control, but the key event carried it.
+    SDL_SetModState(KMOD_NONE);
+    Event e = key_down(DRIVER_KEY_Q);
+    e.mods = DRIVER_MOD_CTRL;
+    game->event(e);
+    EXPECT_EQ(game->quit, 1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"2:event2"}));  // the Q itself is not passed on
+}
+
 TEST_F(Shell, CommandQInPlayPausesSavesAndQuits) {
     game->next(GAME_STATE_PLAY);
     game->level.score = 9;
@@ -270,4 +281,37 @@ TEST_F(Shell, UnregisteredStateIsNeverCalled) {
     game->next(GAME_STATE_MENU);
     EXPECT_EQ(journal, (std::vector<std::string>{"2:init"}));
     EXPECT_EQ(game->get_state(42), nullptr);
+}
+
+TEST(Wrappers, OneHeapGameAtATime) {
+    TempDir home;
+    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    std::string state = home.file(std::string(GLORPS_APP_ID) + "/state.dat");
+    Event suspend = {};
+    suspend.type = DRIVER_EVENT_SUSPEND;
+
+    // Without a game every wrapper does nothing.
+    game_loop();
+    game_paint();
+    game_event(suspend);
+    game_deinit();
+    EXPECT_FALSE(file_exists(state));
+
+    std::string log = capture_stderr([] {
+        game_init();
+        game_init();  // already there: not started twice
+        game_loop();
+        game_paint();
+    });
+    size_t first = log.find("sizeof(game) = 11k");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("sizeof(game) = 11k", first + 1), std::string::npos) << log;
+
+    game_event(suspend);
+    EXPECT_EQ(read_file(state).size(), 11640u);
+    unlink(state.c_str());
+    capture_stderr([] { game_deinit(); });
+    EXPECT_EQ(read_file(state)[4], GAME_STATE_MENU);  // shut-down saves
+    game_deinit();
 }
