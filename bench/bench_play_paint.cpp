@@ -5,10 +5,12 @@
 // Runs under Xvfb with Mesa's llvmpipe (scripts/bench).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_play_reference.h"
 #include "hello_play.h"
@@ -106,14 +108,18 @@ void BM_PlayPaint(benchmark::State &state) {
     const float scale = gfx_get_scale();
     frame(false, w, h, scale);  // loads every asset and makes the mask
     double game = 0, ref = 0;
+    std::vector<double> ratios;  // per pair of frames: robust to load drifting
     for (auto _ : state) {
-        game += frame(false, w, h, scale);
-        ref += frame(true, w, h, scale);
+        double g = frame(false, w, h, scale), r = frame(true, w, h, scale);
+        game += g, ref += r;
+        ratios.push_back(r / g);
     }
     const double n = (double)state.iterations();
+    std::sort(ratios.begin(), ratios.end());
     state.counters["game_fps"] = n / game;
     state.counters["ref_fps"] = n / ref;
-    state.counters["game/ref"] = ref / game;
+    state.counters["game/ref"] = ref / game;          // fps ratio over the run
+    state.counters["median"] = ratios[ratios.size() / 2];  // median of the pairs
 }
 
 void paint_args(benchmark::internal::Benchmark *b) {
@@ -127,7 +133,7 @@ BENCHMARK(BM_PlayPaint)
     ->ArgNames({"w", "h", "blobs"})
     ->Apply(paint_args)
     ->UseRealTime()
-    ->MinTime(3.0)
+    ->MinTime(6.0)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
