@@ -1,0 +1,193 @@
+// Runs of the real glorps binary for the fault tests: a private document
+// folder per run, extra environment, stderr kept in a file, real input
+// through xdotool, the window manager's close request, and SIGKILL.
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+
+// After the standard headers: Xlib defines macros (None, Bool) that clash.
+#include <X11/Xlib.h>
+
+extern char **environ;
+
+namespace faults {
+
+using testsupport::read_file;
+
+inline void sleep_ms(int ms) { usleep((useconds_t)ms * 1000); }
+
+inline std::string glorps_path() { return std::string(GLORPS_BINARY_DIR) + "/bin/glorps"; }
+
+// A count from the environment (long campaigns), or the short default of CI.
+inline int env_count(const char *name, int fallback) {
+    const char *v = getenv(name);
+    return v && atoi(v) > 0 ? atoi(v) : fallback;
+}
+
+// Runs a program to its end; its exit status, -1 when it did not exit.
+inline int run(const std::vector<std::string> &args) {
+    std::vector<char *> argv;
+    for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline bool xdo(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return run(args) == 0;
+}
+
+inline int32_t word_at(const std::string &bytes, size_t off) {
+    int32_t v = 0;
+    if (bytes.size() >= off + 4) memcpy(&v, bytes.data() + off, 4);
+    return v;
+}
+
+// One run of the game. `home` is its $XDG_DATA_HOME; `env` adds or replaces
+// variables for this run only.
+class Game {
+public:
+    Game(std::string home, std::vector<std::pair<std::string, std::string>> env = {},
+         std::string exe = glorps_path())
+        : home_(std::move(home)), env_(std::move(env)), exe_(std::move(exe)) {}
+    ~Game() { kill9(); }
+    Game(const Game &) = delete;
+    Game &operator=(const Game &) = delete;
+
+    std::string doc(const char *name) const {
+        return home_ + "/" + GLORPS_APP_ID + "/" + name;
+    }
+    std::string log() const { return read_file(err_); }
+    pid_t pid() const { return pid_; }
+
+    // Starts the game; true once start-up is complete (its last line).
+    bool start(int timeout_ms = 30000) {
+        err_ = home_ + "/stderr." + std::to_string(++runs_);
+        std::string out = home_ + "/stdout." + std::to_string(runs_);
+        std::vector<std::string> vars = {"XDG_DATA_HOME=" + home_, "ALSOFT_DRIVERS=null"};
+        for (auto &kv : env_) vars.push_back(kv.first + "=" + kv.second);
+        for (char **e = environ; *e; e++) {
+            std::string name = std::string(*e).substr(0, std::string(*e).find('='));
+            bool replaced = false;
+            for (auto &v : vars) replaced |= v.compare(0, name.size() + 1, name + "=") == 0;
+            if (!replaced) vars.push_back(*e);
+        }
+        std::vector<char *> envp;
+        for (auto &v : vars) envp.push_back(const_cast<char *>(v.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        char *argv[] = {const_cast<char *>(exe_.c_str()), nullptr};
+        int rc = posix_spawn(&pid_, argv[0], &fa, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&fa);
+        exited_ = false;
+        if (rc != 0) {
+            pid_ = 0;
+            return false;
+        }
+        return wait_log("sizeof(game) = 11k\n", timeout_ms);
+    }
+
+    bool wait_log(const std::string &text, int timeout_ms = 20000) {
+        for (int t = 0;; t += 20) {
+            if (log().find(text) != std::string::npos) return true;
+            if (t >= timeout_ms || !alive()) return false;
+            sleep_ms(20);
+        }
+    }
+
+    bool alive() {
+        if (pid_ > 0 && !exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+        return pid_ > 0 && !exited_;
+    }
+
+    // The window manager's close request, as a title-bar close does.
+    bool close_window() {
+        Display *d = XOpenDisplay(nullptr);
+        if (!d) return false;
+        Window w = find(d, DefaultRootWindow(d));
+        if (w) {
+            XEvent e = {};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w;
+            e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+            e.xclient.data.l[1] = CurrentTime;
+            XSendEvent(d, w, False, NoEventMask, &e);
+        }
+        XCloseDisplay(d);
+        return w != 0;
+    }
+
+    // Exit status once the game has ended by itself; -1 for a crash, a
+    // signal or no end within the time (it is then killed).
+    int wait_exit(int timeout_ms = 20000) {
+        for (int t = 0; t < timeout_ms; t += 20) {
+            if (!alive()) {
+                pid_ = 0;
+                return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+            }
+            sleep_ms(20);
+        }
+        kill9();
+        return -1;
+    }
+
+    // Closes the window and waits for the exit status.
+    int quit() { return close_window() ? wait_exit() : (kill9(), -1); }
+
+    void kill9() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = 0;
+    }
+
+private:
+    static Window find(Display *d, Window w) {
+        char *name = nullptr;
+        if (XFetchName(d, w, &name) && name) {
+            bool match = strcmp(name, "GLORPS") == 0;
+            XFree(name);
+            if (match) return w;
+        }
+        Window root, parent, *kids = nullptr, found = 0;
+        unsigned n = 0;
+        if (XQueryTree(d, w, &root, &parent, &kids, &n)) {
+            for (unsigned i = 0; i < n && !found; i++) found = find(d, kids[i]);
+            if (kids) XFree(kids);
+        }
+        return found;
+    }
+
+    std::string home_;
+    std::vector<std::pair<std::string, std::string>> env_;
+    std::string exe_;
+    std::string err_;
+    pid_t pid_ = 0;
+    int status_ = 0;
+    bool exited_ = false;
+    int runs_ = 0;
+};
+
+} // namespace faults
