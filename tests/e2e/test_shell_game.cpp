@@ -87,6 +87,7 @@ public:
         posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("BROWSER", "true", 1);  // a click on the more-games link opens nothing
         char *argv[] = {const_cast<char *>(kGlorps.c_str()), nullptr};
         ASSERT_EQ(posix_spawn(&pid_, argv[0], &fa, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&fa);
