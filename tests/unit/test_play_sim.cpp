@@ -586,4 +586,22 @@ TEST_F(PlaySim, RandomValuesAreDrawnInTheDocumentedOrder) {
     EXPECT_EQ(rand(), r[4]);
 }
 
+TEST_F(PlaySim, NewWaveDrawsAngleTimerThenPattern) {
+    for (unsigned seed = 1; seed <= 40; seed++) {
+        SCOPED_TRACE(seed);
+        empty_game();
+        lv().wave_timer = 1;  // runs out on this tick
+        lv().ticks = 0;       // tick 1 spawns
+        std::vector<int> r = draws(seed, 4);
+        srand(seed);
+        play->loop();
+        int wave = (r[2] % 2) * (r[3] % 5);
+        EXPECT_EQ(lv().wave, wave);
+        EXPECT_EQ(lv().wave_timer, wave ? (r[1] % 8) * 60 + 180 : 60);
+        if (wave <= 1) {
+            EXPECT_EQ(lv().wave_angle, r[0] % 360);
+        }
+    }
+}
+
 }  // namespace
