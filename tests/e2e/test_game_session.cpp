@@ -1,0 +1,380 @@
+// Whole sessions of the real game, played as a player would: the title menu
+// with its best score and music, a new game, spraying a blob, Control+Q and
+// the Pause screen at the next start, Escape and a fresh game, a game lost
+// to the end, and the more-games link. The screen is checked by pixel probes
+// on screenshots, the sound by matching the captured mix against the game's
+// own sound files, the game by the saved record.
+#include <stb_image.h>
+
+#include <cstring>
+#include <memory>
+
+#include "game.h"
+#include "game_session.h"
+#include "util/tuv_json.h"
+#include "util/tuv_var.h"
+
+using namespace e2e;
+using testsupport::file_exists;
+
+namespace {
+
+// ---- the record -----------------------------------------------------------
+
+std::unique_ptr<Game> load_record(const std::string &path) {
+    auto g = std::make_unique<Game>();
+    g->clear();
+    std::string bytes = read_file(path);
+    if (bytes.size() == sizeof(Game)) memcpy(static_cast<void *>(g.get()), bytes.data(), sizeof(Game));
+    return g;
+}
+
+bool save_record(const std::string &path, const Game &g) {
+    return run({"mkdir", "-p", path.substr(0, path.rfind('/'))}) == 0 &&
+           write_file(path, std::string(reinterpret_cast<const char *>(&g), sizeof g));
+}
+
+int active_blobs(const Game &g) {
+    int n = 0;
+    for (const Blob &b : g.level.blobs) n += b.active == 1;
+    return n;
+}
+
+std::string level_bytes(const Game &g) {
+    return std::string(reinterpret_cast<const char *>(&g.level), sizeof g.level);
+}
+
+// A game in progress that no wave disturbs: nothing spawns for a minute.
+std::unique_ptr<Game> quiet_game(int state) {
+    auto g = std::make_unique<Game>();
+    g->clear();
+    g->valid = 1;
+    g->state = state;
+    g->level.spray = 100;
+    g->level.ticks = 1;
+    g->level.wave_timer = 3600;
+    return g;
+}
+
+void put_blob(Game &g, int slot, float x, float y, float size, float speed) {
+    Blob &b = g.level.blobs[slot];
+    b = Blob{};
+    b.active = 1;
+    b.x = x;
+    b.y = y;
+    b.size = b.radius = size;
+    b.speed = speed;
+}
+
+// ---- the picture ----------------------------------------------------------
+
+// A catalogue picture drawn whole as 480 x 480 units from y = -80 ("title", "bg").
+struct Picture {
+    int w = 0, h = 0;
+    unsigned char *px = nullptr;
+    explicit Picture(const char *file) {
+        int n = 0;
+        px = stbi_load(data_path(file).c_str(), &w, &h, &n, 3);
+    }
+    ~Picture() { stbi_image_free(px); }
+    Rgb canvas_at(int cx, int cy) const {
+        Rgb c;
+        int x = cx * w / 480, y = (cy + 80) * h / 480;  // the whole file spans 480 x 480 units
+        if (!px || x < 0 || y < 0 || x >= w || y >= h) return c;
+        const unsigned char *p = px + ((size_t)y * w + x) * 3;
+        c.r = p[0];
+        c.g = p[1];
+        c.b = p[2];
+        return c;
+    }
+    Rgb canvas_mean(int cx, int cy, int size) const {
+        long r = 0, g = 0, b = 0, n = 0;
+        for (int y = cy; y < cy + size; y++)
+            for (int x = cx; x < cx + size; x++, n++) {
+                Rgb c = canvas_at(x, y);
+                r += c.r;
+                g += c.g;
+                b += c.b;
+            }
+        Rgb m;
+        m.r = (int)(r / n);
+        m.g = (int)(g / n);
+        m.b = (int)(b / n);
+        return m;
+    }
+};
+
+// Width of a text in "font1": the sum of its glyph widths in the catalogue.
+int font1_width(const char *text) {
+    std::string json = read_file(data_path("data.json"));
+    var cat;
+    json_decode(cat, json.c_str(), (int)json.size());
+    int w = 0;
+    for (const char *c = text; *c; c++) w += (int)cat["font1"]["chars"][(unsigned char)*c]["w"].__float__();
+    return w;
+}
+
+// The canvas x range where text brighter than the picture behind it is drawn
+// in the band y0..y1 (the text is white; the picture is given).
+std::pair<double, double> text_span(const Shot &s, const Picture *behind, int x0, int x1, int y0,
+                                    int y1) {
+    int first = -1, last = -1;
+    for (int x = x0; x < x1; x++)
+        for (int y = y0; y < y1; y++) {
+            Rgb c = s.canvas_at(x + 0.5, y + 0.5);
+            bool bright = c.luma() > 200 && (!behind || c.luma() > behind->canvas_at(x, y).luma() + 60);
+            if (bright) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    return {first, last + 1};
+}
+
+// The first and last glyph's blank sides: a text's ink is this much
+// narrower than its measured width.
+const int kBearings = 4;
+
+// Where the menu puts its column: a 307 x 320 box at (0, 40) centring a
+// table of the best score (19 high), a 10 spacer and the 156 x 39 link.
+enum { kLabelY = 166, kLabelH = 19, kLinkX = 75, kLinkY = 195, kLinkW = 156, kLinkH = 39 };
+
+// The menu as the first start shows it: the title outside the column, the
+// best-score text centred in the column, the link under it.
+void expect_menu(const Shot &s, int best) {
+    Picture title("title.png");
+    ASSERT_NE(title.px, nullptr);
+    ASSERT_GT(s.canvas.scale, 0);
+    ShotDiff d;
+    int n = 0;
+    for (int y = 0; y + 10 <= kCanvasH; y += 10)
+        for (int x = 310; x + 10 <= kCanvasW; x += 10, n++) {
+            int v = s.canvas_mean(x, y, 10).diff(title.canvas_mean(x, y, 10));
+            d.mean += v;
+            d.worst = std::max(d.worst, v);
+        }
+    EXPECT_LT(d.mean / n, 6) << "title not shown right of the column";
+    EXPECT_LT(d.worst, 40);
+
+    std::string text = "Best: " + std::to_string(best);
+    auto span = text_span(s, &title, 0, 307, kLabelY, kLabelY + kLabelH);
+    double want = font1_width(text.c_str());
+    EXPECT_NEAR(span.second - span.first, want - kBearings, 2) << text;
+    EXPECT_NEAR((span.first + span.second) / 2, 307 / 2.0, 3) << text;
+
+    // the link: the button differs from the title behind it
+    Rgb link = s.canvas_mean(kLinkX + 20, kLinkY + 5, 25);
+    EXPECT_GT(link.diff(title.canvas_mean(kLinkX + 20, kLinkY + 5, 25)), 20) << "no link drawn";
+}
+
+// The play screen: the full charge bar along the bottom.
+void expect_play(const Shot &s) {
+    for (int x : {20, 240, 460}) {
+        Rgb bar = s.canvas_at(x, 310);
+        EXPECT_GT(bar.g, 200) << x;
+        EXPECT_LT(bar.r, 80) << x;
+        EXPECT_LT(bar.b, 80) << x;
+    }
+}
+
+// A notice ("Pause", "Game Over") centred over the play picture.
+void expect_notice(const Shot &s, const char *text) {
+    auto span = text_span(s, nullptr, 100, 380, 150, 170);
+    EXPECT_NEAR(span.second - span.first, font1_width(text) - kBearings, 2) << text;
+    EXPECT_NEAR((span.first + span.second) / 2, 240, 3) << text;
+}
+
+// Where to save the README's pictures; none unless asked for.
+std::string docs_dir() {
+    const char *d = getenv("GLORPS_DOCS_DIR");
+    return d ? d : "";
+}
+
+class GameSession : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run"; }
+    Shot shot() {
+        Shot s;
+        EXPECT_TRUE(s.grab());
+        return s;
+    }
+    TempDir home;
+    Session game{home};
+};
+
+} // namespace
+
+TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
+    // First start: the menu with the title, "Best: 0" and the intro music.
+    std::string menu_mix = home.file("menu.wav");
+    game.start(menu_mix);
+    Shot menu = shot();
+    expect_menu(menu, 0);
+    if (!docs_dir().empty()) {
+        EXPECT_TRUE(menu.save_png(docs_dir() + "/menu.png", 640));
+    }
+    sleep_ms(1000);  // some music
+
+    // A click right of the column starts a game.
+    ASSERT_TRUE(game.click_at(400, 200));
+    sleep_ms(400);
+    expect_play(shot());
+
+    // Let the blobs come into view, then Control+Q: paused, saved, ended.
+    sleep_ms(6000);
+    if (!docs_dir().empty()) {
+        EXPECT_TRUE(shot().save_png(docs_dir() + "/play.png", 640));
+    }
+    ASSERT_EQ(game.quit(), 0) << game.log();
+    auto paused = load_record(game.doc("state.dat"));
+    ASSERT_EQ(paused->state, GAME_STATE_PAUSE);
+    EXPECT_GE(active_blobs(*paused), 20);
+    EXPECT_GT(paused->level.ticks, 300);
+    int in_view = 0;
+    for (const Blob &b : paused->level.blobs)
+        in_view += b.active && b.x > 0 && b.x < kCanvasW && b.y > 0 && b.y < kCanvasH;
+    EXPECT_GT(in_view, 0) << "no blob came into view";
+
+    Sound mix, intro;
+    ASSERT_TRUE(mix.load(menu_mix));
+    ASSERT_TRUE(intro.load(data_path("intro.ogg")));
+    double music = mix.onset(0, 0.005);
+    ASSERT_GE(music, 0) << "the menu is silent";
+    EXPECT_GT(mix.match(intro.resampled(mix.rate).from_onset(), music, 0.03), 0.8)
+        << "not the intro music";
+
+    // The next start is in Pause with the blobs where they were: nothing
+    // moves until a key is pressed.
+    game.start();
+    sleep_ms(500);
+    ASSERT_EQ(game.close(), 0) << game.log();  // a key would resume play
+    auto still = load_record(game.doc("state.dat"));
+    EXPECT_EQ(still->state, GAME_STATE_PAUSE);
+    EXPECT_TRUE(level_bytes(*still) == level_bytes(*paused)) << "the paused game changed";
+
+    // Any key resumes the same game.
+    game.start();
+    ASSERT_TRUE(xdo({"key", "space"}));
+    sleep_ms(500);
+    ASSERT_EQ(game.close(), 0) << game.log();
+    auto resumed = load_record(game.doc("state.dat"));
+    EXPECT_EQ(resumed->state, GAME_STATE_PLAY);
+    EXPECT_GT(resumed->level.ticks, paused->level.ticks);
+    EXPECT_LT(resumed->level.ticks, paused->level.ticks + 120);
+
+    // Escape leads to the menu; a click there starts a fresh game.
+    game.start();
+    ASSERT_TRUE(xdo({"key", "Escape"}));
+    sleep_ms(400);
+    expect_menu(shot(), resumed->level.best);
+    ASSERT_TRUE(game.click_at(400, 200));
+    sleep_ms(200);
+    ASSERT_EQ(game.quit(), 0) << game.log();
+    auto fresh = load_record(game.doc("state.dat"));
+    EXPECT_EQ(fresh->state, GAME_STATE_PAUSE);
+    EXPECT_EQ(active_blobs(*fresh), 20);
+    EXPECT_EQ(fresh->level.score, 0);
+    EXPECT_EQ(fresh->level.hits, 0);
+    EXPECT_LT(fresh->level.ticks, 120);
+    EXPECT_EQ(fresh->level.best, resumed->level.best);
+}
+
+TEST_F(GameSession, HoldingTheButtonOverABlobSpraysItAway) {
+    // A paused game with one big, slow blob away from the cabin.
+    const float bx = 360, by = 90;
+    auto g = quiet_game(GAME_STATE_PAUSE);
+    g->level.score = 5;
+    put_blob(*g, 0, bx, by, 40, 0.01f);
+    ASSERT_TRUE(save_record(game.doc("state.dat"), *g));
+
+    std::string heard_mix = home.file("spray.wav");
+    game.start(heard_mix);
+    Shot before = shot();
+    expect_notice(before, "Pause");
+    ASSERT_TRUE(xdo({"key", "space"}));
+    ASSERT_TRUE(game.move_to(bx, by));
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    sleep_ms(400);
+    ASSERT_TRUE(xdo({"mouseup", "1"}));
+    game.settle_pointer();
+    sleep_ms(600);
+    Shot after = shot();
+    ASSERT_EQ(game.quit(), 0) << game.log();
+    auto sprayed = load_record(game.doc("state.dat"));
+    EXPECT_EQ(sprayed->level.score, 6);
+    EXPECT_EQ(sprayed->level.blobs[0].active, 0);
+
+    // The slime at the blob's place has given way to the ground.
+    Picture ground("bg.png");
+    Rgb bg = ground.canvas_mean((int)bx - 5, (int)by - 5, 10);
+    EXPECT_GT(before.canvas_mean(bx - 5, by - 5, 10).diff(bg), 30) << "no blob there";
+    EXPECT_LT(after.canvas_mean(bx - 5, by - 5, 10).diff(bg), 12) << "the blob is still there";
+
+    // The spray sound starts the mix; the blob's sound comes with it.
+    Sound heard, spray, splat;
+    ASSERT_TRUE(heard.load(heard_mix));
+    ASSERT_TRUE(spray.load(data_path("spray.wav")));
+    ASSERT_TRUE(splat.load(data_path("blob.wav")));
+    double burst = heard.onset(0, 0.005);
+    ASSERT_GE(burst, 0) << "no sound while spraying";
+    EXPECT_GT(heard.match(spray.resampled(heard.rate).from_onset(), burst, 0.03), 0.5)
+        << "not the spray sound";
+    EXPECT_GT(heard.match(splat.resampled(heard.rate).from_onset(), burst, 0.1), 0.3)
+        << "not the blob sound";
+}
+
+TEST_F(GameSession, LostGameLeadsToTheMenuWithTheNewBest) {
+    // The last life, a blob about to reach the cabin, a score above the best.
+    auto g = quiet_game(GAME_STATE_PLAY);
+    g->level.score = 37;
+    g->level.best = 30;
+    g->level.hits = 2;
+    put_blob(*g, 0, 240 + 28, 160, 25, 2);
+    ASSERT_TRUE(save_record(game.doc("state.dat"), *g));
+
+    game.start();
+    sleep_ms(1500);  // the hit, then its cooldown: game over, left alone
+    Shot over = shot();
+    expect_notice(over, "Game Over");
+    ASSERT_TRUE(game.click_at(240, 160));
+    sleep_ms(400);
+    expect_menu(shot(), 37);
+
+    // A quick Control+Q (released at once) on the menu also saves and quits.
+    ASSERT_TRUE(xdo({"key", "ctrl+q"}));
+    ASSERT_EQ(game.wait_exit(5000), 0) << game.log();
+    auto saved = load_record(game.doc("state.dat"));
+    EXPECT_EQ(saved->state, GAME_STATE_MENU);
+    EXPECT_EQ(saved->level.best, 37);
+    EXPECT_EQ(saved->level.hits, 3);
+}
+
+TEST_F(GameSession, MoreGamesLinkOpensThePageAndStartsNoGame) {
+    std::string calls = home.file("browser.log"), stub = home.file("browser");
+    ASSERT_TRUE(write_file(stub, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + calls + "'\n"));
+    ASSERT_EQ(run({"chmod", "755", stub}), 0);
+    setenv("BROWSER", stub.c_str(), 1);
+
+    game.start();
+    ASSERT_TRUE(game.click_at(kLinkX + kLinkW / 2, kLinkY + kLinkH / 2));
+    for (int t = 0; t < 5000 && !file_exists(calls); t += 50) sleep_ms(50);
+    EXPECT_EQ(read_file(calls), "http://" GLORPS_MORE_GAMES_HOST "/glorps/more.php\n");
+    EXPECT_NE(game.out().find("/glorps/more.php"), std::string::npos) << game.out();
+
+    // The menu is still up (in a window while the browser has the screen).
+    sleep_ms(800);
+    game.settle_pointer();
+    expect_menu(shot(), 0);
+
+    // The column below the link: nothing happens.
+    ASSERT_TRUE(game.click_at(kLinkX + kLinkW / 2, 300));
+    ASSERT_TRUE(game.click_at(20, 100));
+    sleep_ms(400);
+    ASSERT_EQ(game.quit(), 0) << game.log();
+    auto saved = load_record(game.doc("state.dat"));
+    EXPECT_EQ(saved->state, GAME_STATE_MENU);
+    EXPECT_EQ(active_blobs(*saved), 0);
+    EXPECT_EQ(read_file(calls), "http://" GLORPS_MORE_GAMES_HOST "/glorps/more.php\n");
+    unsetenv("BROWSER");
+}
