@@ -4,6 +4,7 @@
 // After the runs it prints the ratios of our figures to the peers'.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -147,26 +148,34 @@ void BM_rapidjson_validate(benchmark::State &state) {
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)doc.size());
 }
 
-BENCHMARK(BM_json_decode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JSON_parser_validate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_nlohmann_dom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_nlohmann_accept)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_rapidjson_dom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_rapidjson_validate)->Unit(benchmark::kMillisecond);
+// Seven repetitions each: the console shows their median, and the ratios use
+// each one's best run, the one least disturbed by whatever else the machine does.
+const int REPETITIONS = 7;
+BENCHMARK(BM_json_decode)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS);
+BENCHMARK(BM_JSON_parser_validate)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS);
+BENCHMARK(BM_nlohmann_dom)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS);
+BENCHMARK(BM_nlohmann_accept)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS);
+BENCHMARK(BM_rapidjson_dom)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS);
+BENCHMARK(BM_rapidjson_validate)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS);
 
-// Console output as usual, plus the MB/s of each run kept for the ratios.
+// Console output for the medians only; the best MB/s of each benchmark's
+// repetitions is kept for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> mb_per_s;
+    std::map<std::string, double> best_mb_per_s;
     void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median is kept; otherwise the single run.
+        std::vector<Run> shown;
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") shown.push_back(run);
+                continue;
+            }
             auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && !run.error_occurred)
-                mb_per_s[run.run_name.function_name] = it->second.value / 1e6;
+            if (it == run.counters.end() || run.error_occurred) continue;
+            double &best = best_mb_per_s[run.run_name.function_name];
+            best = std::max(best, it->second.value / 1e6);
         }
+        if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     }
 };
 
@@ -180,13 +189,13 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto &m = reporter.mb_per_s;
+    auto &m = reporter.best_mb_per_s;
     auto ratio = [&](const char *ours, const char *peer) {
         if (!m.count(ours) || !m.count(peer)) return;
         printf("%-24s %8.1f MB/s  vs %-22s %8.1f MB/s  ratio %.2f\n", ours, m[ours], peer, m[peer],
                m[ours] / m[peer]);
     };
-    printf("\nratios (ours / peer; goal: BM_json_decode / BM_nlohmann_dom >= 1):\n");
+    printf("\nbest of %d runs, ratios ours / peer (goal: BM_json_decode / BM_nlohmann_dom >= 1):\n", REPETITIONS);
     ratio("BM_json_decode", "BM_nlohmann_dom");
     ratio("BM_json_decode", "BM_rapidjson_dom");
     ratio("BM_JSON_parser_validate", "BM_nlohmann_accept");

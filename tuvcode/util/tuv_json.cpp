@@ -105,12 +105,12 @@ var *json_ctx::push(var v) {
     if (cur->type == VAR_DICT) {
         cur->_dictcheck(1);
         var_dict &d = *cur->dict;
-        // Keys often arrive in ascending order (the catalogue is written
-        // sorted): then the new entry goes straight to the end.
-        if (d.empty() || d.rbegin()->first < key) return &d.emplace_hint(d.end(), key, std::move(v))->second;
-        var &slot = d[key];
-        slot = std::move(v);
-        return &slot;
+        // Hinted at the end: keys often arrive in ascending order (the
+        // catalogue is written sorted), and then no search is needed.
+        size_t before = d.size();
+        auto at = d.try_emplace(d.end(), key, std::move(v));
+        if (d.size() == before) at->second = std::move(v);  // a duplicate key: v was left alone
+        return &at->second;
     }
     if (cur->type == VAR_LIST) {
         cur->append(std::move(v));

@@ -11,9 +11,17 @@
 #include "JSON_parser.h"
 
 #include <assert.h>
+#include <limits.h>
 #include <locale.h>
 #include <stdlib.h>
 #include <string.h>
+
+/* Keeps the rare paths out of JSON_parser_char so its common path stays small. */
+#if defined(__GNUC__)
+#define JSON_NOINLINE __attribute__((noinline))
+#else
+#define JSON_NOINLINE
+#endif
 
 /* ------------------------------------------------------------------------ */
 /* Tables */
@@ -239,7 +247,7 @@ static int _json_pop(JSON_parser jc, int mode) {
 }
 
 /* Room for one more byte and the terminator. */
-static int _json_grow_buffer(JSON_parser jc) {
+static JSON_NOINLINE int _json_grow_buffer(JSON_parser jc) {
     while (jc->parse_buffer_capacity < jc->parse_buffer_count + 2) {
         unsigned capacity = jc->parse_buffer_capacity * 2;
         char *bigger = capacity > jc->parse_buffer_capacity
@@ -274,6 +282,25 @@ static int _json_report(JSON_parser jc, int type, const JSON_value_struct *value
     return jc->callback ? jc->callback(jc->ctx, type, value) : 1;
 }
 
+/* The integer at the start of s (an optional minus, then digits), clamped to
+ * the range of JSON_int_t as strtoll does, without its locale overhead. */
+static JSON_int_t _json_parse_integer(const char *s) {
+    int negative = *s == '-';
+    unsigned long long limit = negative ? (unsigned long long)LLONG_MAX + 1u : (unsigned long long)LLONG_MAX;
+    unsigned long long magnitude = 0;
+    if (negative) s++;
+    for (; *s >= '0' && *s <= '9'; s++) {
+        unsigned digit = (unsigned)(*s - '0');
+        if (magnitude > (limit - digit) / 10u) {
+            magnitude = limit;
+            break;
+        }
+        magnitude = magnitude * 10u + digit;
+    }
+    if (!negative) return (JSON_int_t)magnitude;
+    return magnitude == limit ? LLONG_MIN : -(JSON_int_t)magnitude;
+}
+
 /* Reports the pending scalar, if any, and empties the buffer. */
 static int _json_flush(JSON_parser jc) {
     int ok = 1;
@@ -282,8 +309,7 @@ static int _json_flush(JSON_parser jc) {
         const JSON_value_struct *arg = &value;
         switch (jc->type) {
         case JSON_T_INTEGER:
-            /* strtoll clamps out-of-range values where sscanf would be undefined */
-            value.integer_value = strtoll(jc->parse_buffer, NULL, 10);
+            value.integer_value = _json_parse_integer(jc->parse_buffer);
             break;
         case JSON_T_FLOAT:
             if (jc->handle_floats_manually) {
@@ -307,27 +333,22 @@ static int _json_flush(JSON_parser jc) {
     return ok;
 }
 
-/* Appends character c to the parse buffer (step 4 of JSON_parser_char). */
-static int _json_add_char(JSON_parser jc, int c, int cls) {
-    if (jc->escaped) {
-        jc->escaped = 0;
-        _json_buffer_drop(jc, '\\');
-        switch (c) {
-        case 'b': _json_buffer_add(jc, '\b'); break;
-        case 'f': _json_buffer_add(jc, '\f'); break;
-        case 'n': _json_buffer_add(jc, '\n'); break;
-        case 'r': _json_buffer_add(jc, '\r'); break;
-        case 't': _json_buffer_add(jc, '\t'); break;
-        case '"': case '\\': case '/': _json_buffer_add(jc, (char)c); break;
-        case 'u':
-            _json_buffer_add(jc, '\\');
-            _json_buffer_add(jc, 'u');
-            break;
-        default: return _json_reject(jc, JSON_E_INVALID_ESCAPE_SEQUENCE);
-        }
-    } else if (!jc->comment) {
-        if ((cls != CL_SPACE && cls != CL_WHITE) || jc->type != JSON_T_NONE)
-            _json_buffer_add(jc, (char)c);
+/* Step 4 of JSON_parser_char for the character after a backslash. */
+static JSON_NOINLINE int _json_add_escaped(JSON_parser jc, int c) {
+    jc->escaped = 0;
+    _json_buffer_drop(jc, '\\');
+    switch (c) {
+    case 'b': _json_buffer_add(jc, '\b'); break;
+    case 'f': _json_buffer_add(jc, '\f'); break;
+    case 'n': _json_buffer_add(jc, '\n'); break;
+    case 'r': _json_buffer_add(jc, '\r'); break;
+    case 't': _json_buffer_add(jc, '\t'); break;
+    case '"': case '\\': case '/': _json_buffer_add(jc, (char)c); break;
+    case 'u':
+        _json_buffer_add(jc, '\\');
+        _json_buffer_add(jc, 'u');
+        break;
+    default: return _json_reject(jc, JSON_E_INVALID_ESCAPE_SEQUENCE);
     }
     return 1;
 }
@@ -495,7 +516,7 @@ static int _json_scalar_begin(JSON_parser jc, int type, int state) {
     return 1;
 }
 
-static int _json_action(JSON_parser jc, int action, int c) {
+static JSON_NOINLINE int _json_action(JSON_parser jc, int action, int c) {
     switch (action) {
     case AC_OBJECT_BEGIN:
         return _json_container_begin(jc, c, JSON_T_OBJECT_BEGIN, MODE_KEY, ST_OBJECT_OPEN);
@@ -650,8 +671,17 @@ int JSON_parser_char(JSON_parser jc, int next_char) {
     if (next_char < 0) return _json_reject(jc, JSON_E_INVALID_CHAR);
     cls = next_char >= 128 ? CL_OTHER : ascii_class[next_char];
     if (cls < 0) return _json_reject(jc, _json_state_error(jc));
-    if (!_json_grow_buffer(jc)) return 0;
-    if (!_json_add_char(jc, next_char, cls)) return 0;
+    if (jc->parse_buffer_count + 2 > jc->parse_buffer_capacity && !_json_grow_buffer(jc)) return 0;
+    if (jc->escaped) {
+        if (!_json_add_escaped(jc, next_char)) return 0;
+    } else if (!jc->comment && ((cls != CL_SPACE && cls != CL_WHITE) || jc->type != JSON_T_NONE)) {
+        /* blanks are kept only inside strings and right after a pending scalar */
+        char *buffer = jc->parse_buffer;
+        unsigned count = jc->parse_buffer_count;
+        buffer[count] = (char)next_char;
+        buffer[count + 1] = 0;
+        jc->parse_buffer_count = count + 1;
+    }
     next = state_transition_table[(int)jc->state][cls];
     if (next >= 0) {
         jc->state = (signed char)next;
