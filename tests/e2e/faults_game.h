@@ -74,12 +74,16 @@ public:
         return home_ + "/" + GLORPS_APP_ID + "/" + name;
     }
     std::string log() const { return read_file(err_); }
+    // Where stdout and stderr go (default: the home folder).
+    void logs_in(const std::string &dir) { logs_ = dir; }
     pid_t pid() const { return pid_; }
 
-    // Starts the game; true once start-up is complete (its last line).
+    // Starts the game; true once start-up is complete (its last line) and
+    // the first frames have been presented.
     bool start(int timeout_ms = 30000) {
-        err_ = home_ + "/stderr." + std::to_string(++runs_);
-        std::string out = home_ + "/stdout." + std::to_string(runs_);
+        const std::string &logs = logs_.empty() ? home_ : logs_;
+        err_ = logs + "/stderr." + std::to_string(++runs_);
+        std::string out = logs + "/stdout." + std::to_string(runs_);
         std::vector<std::string> vars = {"XDG_DATA_HOME=" + home_, "ALSOFT_DRIVERS=null"};
         for (auto &kv : env_) vars.push_back(kv.first + "=" + kv.second);
         for (char **e = environ; *e; e++) {
@@ -103,7 +107,9 @@ public:
             pid_ = 0;
             return false;
         }
-        return wait_log("sizeof(game) = 11k\n", timeout_ms);
+        if (!wait_log("sizeof(game) = 11k\n", timeout_ms)) return false;
+        sleep_ms(300);
+        return alive();
     }
 
     bool wait_log(const std::string &text, int timeout_ms = 20000) {
@@ -183,7 +189,7 @@ private:
     std::string home_;
     std::vector<std::pair<std::string, std::string>> env_;
     std::string exe_;
-    std::string err_;
+    std::string logs_, err_;
     pid_t pid_ = 0;
     int status_ = 0;
     bool exited_ = false;

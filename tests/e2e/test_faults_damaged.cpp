@@ -136,8 +136,8 @@ Damaged make(int n, std::mt19937 &rng) {
     return {std::string((const char *)&g, sizeof g), settings, g.state};
 }
 
-// A few clicks, a held spray across the canvas, and keys; the pointer never
-// goes near the top edge, where the Menu's link opens a web page.
+// A few clicks, a held spray across the canvas, and keys. A click on the
+// Menu's link opens the page through BROWSER, a no-op here.
 void play_input(std::mt19937 &rng) {
     for (int i = 0; i < 3; i++) {
         std::string x = std::to_string(100 + rng() % 1000), y = std::to_string(250 + rng() % 700);
