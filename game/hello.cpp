@@ -45,6 +45,14 @@ static Widget *_hello_area(int w, int h, int value) {
     return area;
 }
 
+// A key press that means "go on": any key, but not Control, Alt or Meta nor
+// a key held with them. Those start the game's commands (full screen, save
+// and quit), which must leave a notice screen where it is.
+static bool _hello_any_key(const Event &e) {
+    return e.type == DRIVER_EVENT_KEY_DOWN &&
+           !(e.mods & (DRIVER_MOD_CTRL | DRIVER_MOD_ALT | DRIVER_MOD_META));
+}
+
 // The next cell of a one-column table, on a row of its own.
 static void _hello_row(Table *table, Widget *w) {
     table->tr();
@@ -150,7 +158,7 @@ void Notice::paint() {
 }
 
 void Pause::event(Event e) {
-    if (e.type == DRIVER_EVENT_KEY_DOWN) game->next(GAME_STATE_PLAY);
+    if (_hello_any_key(e)) game->next(GAME_STATE_PLAY);
     if (container->event(&e) == HELLO_ANSWER_CLICK) {
         game->play_sound("click");
         game->next(GAME_STATE_PLAY);
@@ -158,7 +166,7 @@ void Pause::event(Event e) {
 }
 
 void GameOver::event(Event e) {
-    if (e.type == DRIVER_EVENT_KEY_DOWN) {
+    if (_hello_any_key(e)) {
         game->next(GAME_STATE_MENU);
         return;
     }

@@ -44,14 +44,16 @@ private:
     const char *text;  // static text of the notice
 };
 
-// State 3: play is suspended. Any key or a click resumes it.
+// State 3: play is suspended. Any key (but Control, Alt, Meta and their
+// chords) or a click resumes it.
 class Pause : public Notice {
 public:
     explicit Pause(Game *game) : Notice(game, "Pause") {}
     void event(Event e) override;
 };
 
-// State 4: the last life is lost. Any key or a click goes to the Menu.
+// State 4: the last life is lost. Any key (as for Pause) or a click goes to
+// the Menu.
 class GameOver : public Notice {
 public:
     explicit GameOver(Game *game) : Notice(game, "Game Over") {}

@@ -378,3 +378,54 @@ TEST_F(GameSession, MoreGamesLinkOpensThePageAndStartsNoGame) {
     EXPECT_EQ(read_file(calls), "http://" GLORPS_MORE_GAMES_HOST "/glorps/more.php\n");
     unsetenv("BROWSER");
 }
+
+TEST_F(GameSession, ControlFOnEveryScreenKeepsItsImagesAndFonts) {
+    const int kNone = 0;
+    for (int state : {kNone, (int)GAME_STATE_PLAY, (int)GAME_STATE_PAUSE, (int)GAME_STATE_GAMEOVER}) {
+        SCOPED_TRACE(state);
+        // Pause and GameOver over merged and single blobs; Play on an empty
+        // field (so that nothing moves); the menu at a first start.
+        auto g = quiet_game(state);
+        if (state != GAME_STATE_PLAY) {
+            put_blob(*g, 0, 100, 80, 30, 0);
+            put_blob(*g, 1, 130, 95, 30, 0);
+            put_blob(*g, 2, 380, 250, 40, 0);
+            put_blob(*g, 3, 60, 260, 25, 0);
+        }
+        unlink(game.doc("state.dat").c_str());
+        if (state != kNone) {
+            ASSERT_TRUE(save_record(game.doc("state.dat"), *g));
+        }
+
+        game.start();
+        Shot full = shot();
+        ASSERT_TRUE(game.toggle_mode(2)) << game.log();
+        Shot windowed = shot();
+        ASSERT_TRUE(game.toggle_mode(3)) << game.log();
+        Shot again = shot();
+        EXPECT_EQ(full.canvas.ww, 1280);
+        EXPECT_EQ(windowed.canvas.ww, 1024);
+        EXPECT_EQ(again.canvas.ww, 1280);
+
+        // The same picture at each size, and back in full screen as it was.
+        ShotDiff scaled = compare_canvas(full, windowed), back = compare_canvas(full, again);
+        EXPECT_LT(scaled.mean, 2);
+        EXPECT_LT(scaled.worst, 20) << "at " << scaled.wx << ", " << scaled.wy;
+        EXPECT_LT(back.mean, 0.5);
+        EXPECT_LT(back.worst, 4) << "at " << back.wx << ", " << back.wy;
+        for (const Shot *s : {&windowed, &again}) {
+            if (state == kNone) expect_menu(*s, 0);
+            if (state == GAME_STATE_PLAY) expect_play(*s);
+            if (state == GAME_STATE_PAUSE) expect_notice(*s, "Pause");
+            if (state == GAME_STATE_GAMEOVER) expect_notice(*s, "Game Over");
+        }
+
+        // The screen stays where it was; a paused game does not move.
+        ASSERT_EQ(game.close(), 0) << game.log();
+        auto saved = load_record(game.doc("state.dat"));
+        EXPECT_EQ(saved->state, state == kNone ? GAME_STATE_MENU : state);
+        if (state == GAME_STATE_PAUSE) {
+            EXPECT_TRUE(level_bytes(*saved) == level_bytes(*g));
+        }
+    }
+}
