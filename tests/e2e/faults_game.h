@@ -59,8 +59,9 @@ inline int32_t word_at(const std::string &bytes, size_t off) {
     return v;
 }
 
-// One run of the game. `home` is its $XDG_DATA_HOME; `env` adds or replaces
-// variables for this run only.
+// One run of the game. `home` is its $XDG_DATA_HOME; `env` adds, replaces
+// or (empty value) removes variables for this run only. Sound goes to
+// OpenAL Soft's null backend unless `env` says otherwise.
 class Game {
 public:
     Game(std::string home, std::vector<std::pair<std::string, std::string>> env = {},
@@ -84,13 +85,22 @@ public:
         const std::string &logs = logs_.empty() ? home_ : logs_;
         err_ = logs + "/stderr." + std::to_string(++runs_);
         std::string out = logs + "/stdout." + std::to_string(runs_);
-        std::vector<std::string> vars = {"XDG_DATA_HOME=" + home_, "ALSOFT_DRIVERS=null"};
-        for (auto &kv : env_) vars.push_back(kv.first + "=" + kv.second);
+        // The run's own variables replace the inherited ones; an empty value
+        // removes the variable.
+        std::vector<std::pair<std::string, std::string>> own = {{"XDG_DATA_HOME", home_},
+                                                                {"ALSOFT_DRIVERS", "null"}};
+        own.insert(own.end(), env_.begin(), env_.end());
+        std::vector<std::string> vars;
         for (char **e = environ; *e; e++) {
             std::string name = std::string(*e).substr(0, std::string(*e).find('='));
             bool replaced = false;
-            for (auto &v : vars) replaced |= v.compare(0, name.size() + 1, name + "=") == 0;
+            for (auto &kv : own) replaced |= kv.first == name;
             if (!replaced) vars.push_back(*e);
+        }
+        for (size_t i = 0; i < own.size(); i++) {
+            bool later = false;  // a later entry of the same name wins
+            for (size_t j = i + 1; j < own.size(); j++) later |= own[j].first == own[i].first;
+            if (!later && !own[i].second.empty()) vars.push_back(own[i].first + "=" + own[i].second);
         }
         std::vector<char *> envp;
         for (auto &v : vars) envp.push_back(const_cast<char *>(v.c_str()));
