@@ -362,6 +362,9 @@ public:
         return home_.file(std::string(GLORPS_APP_ID) + "/" + name);
     }
     std::string log() const { return read_file(err_); }
+
+    std::string program = glorps_path();  // what start runs
+    std::string cwd;                      // where it runs; empty: here
     std::string out() const { return read_file(out_); }
 
     // Starts the game and waits until start-up is complete and a few frames
@@ -385,8 +388,8 @@ public:
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::string path = glorps_path();
-        char *argv[] = {const_cast<char *>(path.c_str()), nullptr};
+        if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+        char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
         exited_ = false;
         ASSERT_EQ(posix_spawn(&pid_, argv[0], &fa, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&fa);
