@@ -261,19 +261,22 @@ void tuv_web_get_header(WebRequest *r, char *dest, int n, const char *name) {
 
 void tuv_find_header(WebRequest *r) {
     const char *b = r->response.buf;
-    int after_lf = 0; // the last byte other than CR was a line feed
-    for (int i = 0; i < r->response.len; i++) {
+    int after_lf = r->header_lf; // the last byte other than CR was a line feed
+    int i = r->header_scan > 0 ? r->header_scan : 0;
+    for (; i < r->response.len; i++) {
         if (b[i] == '\r') continue;
         if (b[i] == '\n') {
             if (after_lf) {
                 r->header_len = i + 1;
-                return;
+                break;
             }
             after_lf = 1;
         } else {
             after_lf = 0;
         }
     }
+    r->header_scan = i;
+    r->header_lf = after_lf;
 }
 
 void tuv_web_extend(WebBuffer *b, int n) {

@@ -45,6 +45,8 @@ struct WebRequest {
     int timeout;                    // seconds allowed without progress
     int sock;                       // socket, -1 when none
     struct sockaddr_in addr;        // server address (first of the host)
+    int header_scan;                // response bytes already searched for the header's end
+    int header_lf;                  // 1 when the last of them other than CR was a line feed
 };
 
 // Lifetime of the client: nothing to prepare or release; init returns 0.
@@ -60,7 +62,9 @@ int tuv_web_poll(WebRequest *r);
 // Copies the value of header `name` (case-sensitive) into dest of size n, or
 // leaves dest empty.
 void tuv_web_get_header(WebRequest *r, char *dest, int n, const char *name);
-// Sets header_len once the blank line ending the header has arrived.
+// Sets header_len once the blank line ending the header has arrived. Goes on
+// from the bytes searched by the previous call (the response only grows), so
+// a header that never ends costs each poll only the bytes just received.
 void tuv_find_header(WebRequest *r);
 // Makes room for n further bytes (capacity doubles); unchanged when it cannot.
 void tuv_web_extend(WebBuffer *b, int n);

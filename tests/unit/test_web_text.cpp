@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <string>
 
 using testsupport::capture_stderr;
@@ -102,6 +103,32 @@ TEST(WebText, HeaderEnd) {
     for (const auto &c : cases) {
         Received rx(c.text);
         EXPECT_EQ(rx.r.header_len, c.header_len) << c.text;
+    }
+}
+
+// The search goes on from where the previous read left it: the same result
+// for any split, also with carriage returns between the line feeds.
+TEST(WebText, HeaderEndFoundAcrossReads) {
+    const struct { const char *text; int header_len; } cases[] = {
+        {"HTTP/1.0 200 OK\r\nA: 1\r\n\r\nbody", 25},
+        {"HTTP/1.0 200 OK\n\r\r\r\r\r\r\nX", 23},
+        {"A\n\rB\n\r\rC\r\n", 0},
+        {"\n\r\n\n", 3},
+    };
+    for (const auto &c : cases) {
+        const std::string text = c.text;
+        for (size_t step = 1; step <= text.size(); step++) {
+            WebRequest r{};
+            tuv_web_extend(&r.response, (int)text.size() + 1);
+            for (size_t at = 0; at < text.size(); at += step) {
+                size_t n = std::min(step, text.size() - at);
+                text.copy(r.response.buf + at, n, at);
+                r.response.len = (int)(at + n);
+                if (!r.header_len) tuv_find_header(&r);
+            }
+            EXPECT_EQ(r.header_len, c.header_len) << c.text << " in pieces of " << step;
+            free(r.response.buf);
+        }
     }
 }
 
