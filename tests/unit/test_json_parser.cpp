@@ -51,8 +51,9 @@ struct Outcome {
     std::vector<std::string> events;
 };
 
+// Feeds text byte by byte, or in one JSON_parser_chars call when batch is set.
 Outcome parse(const std::string &text, int depth = 16, bool comments = true, int abort_at = -1,
-              bool floats_as_text = false) {
+              bool floats_as_text = false, bool batch = false) {
     Recorder r;
     r.abort_at = abort_at;
     JSON_config config;
@@ -64,10 +65,15 @@ Outcome parse(const std::string &text, int depth = 16, bool comments = true, int
     config.callback_ctx = &r;
     JSON_parser jc = new_JSON_parser(&config);
     Outcome o{true, -1, 0, {}};
-    for (size_t i = 0; i < text.size(); i++) {
-        if (!JSON_parser_char(jc, (unsigned char)text[i])) {
-            o = {false, (int)i, JSON_parser_get_last_error(jc), {}};
-            break;
+    if (batch) {
+        size_t accepted = JSON_parser_chars(jc, text.data(), text.size());
+        if (accepted < text.size()) o = {false, (int)accepted, JSON_parser_get_last_error(jc), {}};
+    } else {
+        for (size_t i = 0; i < text.size(); i++) {
+            if (!JSON_parser_char(jc, (unsigned char)text[i])) {
+                o = {false, (int)i, JSON_parser_get_last_error(jc), {}};
+                break;
+            }
         }
     }
     if (o.ok && !JSON_parser_done(jc)) o = {false, (int)text.size(), JSON_parser_get_last_error(jc), {}};
@@ -110,10 +116,12 @@ TEST(JsonParser, AcceptedDocumentsReportTheirEvents) {
         {"{/*1*/\"k\"/*2*/:/*3*/[/*4*/true/*5*/,/*6*/\"s\"/*7*/]/*8*/}", {"OB", "K:k", "AB", "T", "S:s", "AE", "OE"}},
     };
     for (auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        Outcome o = parse(c.text);
-        EXPECT_TRUE(o.ok) << "failed at " << o.failed_at << " error " << o.error;
-        EXPECT_EQ(o.events, c.events);
+        for (bool batch : {false, true}) {
+            SCOPED_TRACE(std::string(c.text) + (batch ? " (one call)" : ""));
+            Outcome o = parse(c.text, 16, true, -1, false, batch);
+            EXPECT_TRUE(o.ok) << "failed at " << o.failed_at << " error " << o.error;
+            EXPECT_EQ(o.events, c.events);
+        }
     }
 }
 
@@ -168,11 +176,13 @@ TEST(JsonParser, RejectedDocumentsGiveCodeAndPosition) {
         {"[\"abc", END, JSON_E_UNBALANCED_COLLECTION},
     };
     for (auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        Outcome o = parse(c.text);
-        EXPECT_FALSE(o.ok);
-        EXPECT_EQ(o.failed_at, c.at == END ? (int)c.text.size() : c.at);
-        EXPECT_EQ(o.error, c.error);
+        for (bool batch : {false, true}) {
+            SCOPED_TRACE(c.text + (batch ? " (one call)" : ""));
+            Outcome o = parse(c.text, 16, true, -1, false, batch);
+            EXPECT_FALSE(o.ok);
+            EXPECT_EQ(o.failed_at, c.at == END ? (int)c.text.size() : c.at);
+            EXPECT_EQ(o.error, c.error);
+        }
     }
 }
 

@@ -58,18 +58,15 @@ int json_decode(var &out, const char *text, int length) {
     }
     if (!text) length = 0;
 
+    // A zero byte or any byte 0x80-0xFF ends the input.
+    int end = 0;
+    while (end < length && (signed char)text[end] > 0) end++;
     int result = 0;
-    int i = 0;
-    for (; i < length; i++) {
-        signed char c = (signed char)text[i];
-        if (c <= 0) break;  // a zero byte or any byte 0x80-0xFF ends the input
-        if (!JSON_parser_char(jc, c)) {
-            fprintf(stderr, "JSON_parser_char: syntax error, byte %d\n", i);
-            result = 1;
-            break;
-        }
-    }
-    if (result == 0 && !JSON_parser_done(jc)) {
+    size_t accepted = JSON_parser_chars(jc, text, (size_t)end);
+    if (accepted < (size_t)end) {
+        fprintf(stderr, "JSON_parser_char: syntax error, byte %d\n", (int)accepted);
+        result = 1;
+    } else if (!JSON_parser_done(jc)) {
         fprintf(stderr, "JSON_parser_end: syntax error\n");
         result = 1;
     }

@@ -665,7 +665,8 @@ int JSON_parser_reset(JSON_parser jc) {
     return 1;
 }
 
-int JSON_parser_char(JSON_parser jc, int next_char) {
+/* One character (JSON_parser_char), inlined into the callers below. */
+static inline int _json_char(JSON_parser jc, int next_char) {
     int cls, next;
     jc->current_char = next_char;
     if (next_char < 0) return _json_reject(jc, JSON_E_INVALID_CHAR);
@@ -688,6 +689,15 @@ int JSON_parser_char(JSON_parser jc, int next_char) {
         return 1;
     }
     return _json_action(jc, next, next_char);
+}
+
+int JSON_parser_char(JSON_parser jc, int next_char) { return _json_char(jc, next_char); }
+
+size_t JSON_parser_chars(JSON_parser jc, const char *text, size_t length) {
+    size_t i;
+    for (i = 0; i < length; i++)
+        if (!_json_char(jc, (unsigned char)text[i])) break;
+    return i;
 }
 
 int JSON_parser_done(JSON_parser jc) {

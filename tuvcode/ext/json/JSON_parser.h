@@ -93,6 +93,10 @@ void delete_JSON_parser(JSON_parser jc);
 int JSON_parser_reset(JSON_parser jc);
 /* 1 accepted, 0 rejected (the parse is then over). */
 int JSON_parser_char(JSON_parser jc, int next_char);
+/* Feeds bytes (read as unsigned) as JSON_parser_char would, one by one, in a
+ * single call; returns how many were accepted: length, or the index of the
+ * rejected byte. */
+size_t JSON_parser_chars(JSON_parser jc, const char *text, size_t length);
 /* End of input: 1 when the document is complete. */
 int JSON_parser_done(JSON_parser jc);
 /* 1 when every byte is a space, TAB, LF or CR (empty included); 0 for null. */
