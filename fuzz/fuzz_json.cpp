@@ -26,7 +26,10 @@ int check_event(void *ctx, int type, const JSON_value_struct *value) {
     return 1;
 }
 
-void run_parser(const uint8_t *data, size_t size, int depth, int comments, int floats_as_text) {
+// Feeds the bytes one by one, or in one JSON_parser_chars call; returns how
+// many were accepted and, through error, the parser's last error.
+size_t run_parser(const uint8_t *data, size_t size, int depth, int comments, int floats_as_text, bool batch,
+                  int *error) {
     size_t sum = 0;
     JSON_config config;
     init_JSON_config(&config);
@@ -36,12 +39,18 @@ void run_parser(const uint8_t *data, size_t size, int depth, int comments, int f
     config.callback = check_event;
     config.callback_ctx = &sum;
     JSON_parser jc = new_JSON_parser(&config);
-    if (!jc) return;
+    if (!jc) abort();
     size_t i = 0;
-    for (; i < size; i++)
-        if (!JSON_parser_char(jc, data[i])) break;
+    if (batch) {
+        i = JSON_parser_chars(jc, (const char *)data, size);
+    } else {
+        for (; i < size; i++)
+            if (!JSON_parser_char(jc, data[i])) break;
+    }
     if (i == size) JSON_parser_done(jc);
+    *error = JSON_parser_get_last_error(jc);
     delete_JSON_parser(jc);
+    return i;
 }
 
 // Same shape and values, numbers within the writer's 6 significant digits.
@@ -69,9 +78,11 @@ bool same_tree(const var &a, const var &b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1u << 20)) return 0;
-    run_parser(data, size, -1, 0, 1);
-    run_parser(data, size, 16, 1, 0);
-    run_parser(data, size, 0, 1, 1);
+    int error, batch_error;
+    run_parser(data, size, -1, 0, 1, false, &error);
+    run_parser(data, size, 0, 1, 1, false, &error);
+    size_t accepted = run_parser(data, size, 16, 1, 0, false, &error);
+    if (run_parser(data, size, 16, 1, 0, true, &batch_error) != accepted || batch_error != error) abort();
 
     var out;
     if (json_decode(out, (const char *)data, (int)size) != 0) return 0;
