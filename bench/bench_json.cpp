@@ -96,12 +96,7 @@ void BM_JSON_parser_validate(benchmark::State &state) {
     config.allow_comments = 1;
     for (auto _ : state) {
         JSON_parser jc = new_JSON_parser(&config);
-        bool ok = true;
-        for (char c : doc)
-            if (!JSON_parser_char(jc, (unsigned char)c)) {
-                ok = false;
-                break;
-            }
+        bool ok = JSON_parser_chars(jc, doc.data(), doc.size()) == doc.size();
         if (!ok || !JSON_parser_done(jc)) state.SkipWithError("validation failed");
         delete_JSON_parser(jc);
     }
