@@ -106,9 +106,11 @@ struct Picture {
 
 // Width of a text in "font1": the sum of its glyph widths in the catalogue.
 int font1_width(const char *text) {
-    std::string json = read_file(data_path("data.json"));
-    var cat;
-    json_decode(cat, json.c_str(), (int)json.size());
+    static var cat;
+    if (cat.__len__() == 0) {
+        std::string json = read_file(data_path("data.json"));
+        json_decode(cat, json.c_str(), (int)json.size());
+    }
     int w = 0;
     for (const char *c = text; *c; c++) w += (int)cat["font1"]["chars"][(unsigned char)*c]["w"].__float__();
     return w;
@@ -140,12 +142,10 @@ const int kBearings = 4;
 // table of the best score (19 high), a 10 spacer and the 156 x 39 link.
 enum { kLabelY = 166, kLabelH = 19, kLinkX = 75, kLinkY = 195, kLinkW = 156, kLinkH = 39 };
 
-// The menu as the first start shows it: the title outside the column, the
-// best-score text centred in the column, the link under it.
-void expect_menu(const Shot &s, int best) {
+// Mean difference between the shot and the title right of the menu's
+// column, over 10-unit squares; and the largest.
+ShotDiff title_diff(const Shot &s) {
     Picture title("title.png");
-    ASSERT_NE(title.px, nullptr);
-    ASSERT_GT(s.canvas.scale, 0);
     ShotDiff d;
     int n = 0;
     for (int y = 0; y + 10 <= kCanvasH; y += 10)
@@ -154,7 +154,22 @@ void expect_menu(const Shot &s, int best) {
             d.mean += v;
             d.worst = std::max(d.worst, v);
         }
-    EXPECT_LT(d.mean / n, 6) << "title not shown right of the column";
+    d.mean /= n;
+    return d;
+}
+
+// What each screen shows for sure, for waiting until it is up.
+bool menu_shown(const Shot &s) { return title_diff(s).mean < 6; }
+bool play_shown(const Shot &s) { return s.canvas_at(240, 310).g > 200; }
+
+// The menu as the first start shows it: the title outside the column, the
+// best-score text centred in the column, the link under it.
+void expect_menu(const Shot &s, int best) {
+    Picture title("title.png");
+    ASSERT_NE(title.px, nullptr);
+    ASSERT_GT(s.canvas.scale, 0);
+    ShotDiff d = title_diff(s);
+    EXPECT_LT(d.mean, 6) << "title not shown right of the column";
     EXPECT_LT(d.worst, 40);
 
     std::string text = "Best: " + std::to_string(best);
@@ -184,6 +199,10 @@ void expect_notice(const Shot &s, const char *text) {
     EXPECT_NEAR(span.second - span.first, font1_width(text) - kBearings, 2) << text;
     EXPECT_NEAR((span.first + span.second) / 2, 240, 3) << text;
 }
+bool notice_shown(const Shot &s, const char *text) {
+    auto span = text_span(s, nullptr, 100, 380, 150, 170);
+    return std::abs(span.second - span.first - (font1_width(text) - kBearings)) <= 2;
+}
 
 // Where to save the README's pictures; none unless asked for.
 std::string docs_dir() {
@@ -199,6 +218,16 @@ protected:
         EXPECT_TRUE(s.grab());
         return s;
     }
+    // The first shot that shows the screen expected (frames come late on a
+    // busy machine), or the last one after 5 s.
+    template <class Ready> Shot shot_when(Ready ready) {
+        Shot s = shot();
+        for (int t = 0; t < 5000 && !ready(s); t += 100) {
+            sleep_ms(100);
+            s = shot();
+        }
+        return s;
+    }
     TempDir home;
     Session game{home};
 };
@@ -209,7 +238,7 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     // First start: the menu with the title, "Best: 0" and the intro music.
     std::string menu_mix = home.file("menu.wav");
     game.start(menu_mix);
-    Shot menu = shot();
+    Shot menu = shot_when(menu_shown);
     expect_menu(menu, 0);
     if (!docs_dir().empty()) {
         EXPECT_TRUE(menu.save_png(docs_dir() + "/menu.png", 640));
@@ -219,7 +248,7 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     // A click right of the column starts a game.
     ASSERT_TRUE(game.click_at(400, 200));
     sleep_ms(400);
-    expect_play(shot());
+    expect_play(shot_when(play_shown));
 
     // Let the blobs come into view, then Control+Q: paused, saved, ended.
     sleep_ms(6000);
@@ -267,7 +296,7 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     game.start();
     ASSERT_TRUE(xdo({"key", "Escape"}));
     sleep_ms(400);
-    expect_menu(shot(), resumed->level.best);
+    expect_menu(shot_when(menu_shown), resumed->level.best);
     ASSERT_TRUE(game.click_at(400, 200));
     sleep_ms(200);
     ASSERT_EQ(game.quit(), 0) << game.log();
@@ -290,7 +319,7 @@ TEST_F(GameSession, HoldingTheButtonOverABlobSpraysItAway) {
 
     std::string heard_mix = home.file("spray.wav");
     game.start(heard_mix);
-    Shot before = shot();
+    Shot before = shot_when([](const Shot &s) { return notice_shown(s, "Pause"); });
     expect_notice(before, "Pause");
     ASSERT_TRUE(xdo({"key", "space"}));
     ASSERT_TRUE(game.move_to(bx, by));
@@ -335,11 +364,11 @@ TEST_F(GameSession, LostGameLeadsToTheMenuWithTheNewBest) {
 
     game.start();
     sleep_ms(1500);  // the hit, then its cooldown: game over, left alone
-    Shot over = shot();
+    Shot over = shot_when([](const Shot &s) { return notice_shown(s, "Game Over"); });
     expect_notice(over, "Game Over");
     ASSERT_TRUE(game.click_at(240, 160));
     sleep_ms(400);
-    expect_menu(shot(), 37);
+    expect_menu(shot_when(menu_shown), 37);
 
     // A quick Control+Q (released at once) on the menu also saves and quits.
     ASSERT_TRUE(xdo({"key", "ctrl+q"}));
@@ -365,7 +394,7 @@ TEST_F(GameSession, MoreGamesLinkOpensThePageAndStartsNoGame) {
     // The menu is still up (in a window while the browser has the screen).
     sleep_ms(800);
     game.settle_pointer();
-    expect_menu(shot(), 0);
+    expect_menu(shot_when(menu_shown), 0);
 
     // The column below the link: nothing happens.
     ASSERT_TRUE(game.click_at(kLinkX + kLinkW / 2, 300));
@@ -397,12 +426,18 @@ TEST_F(GameSession, ControlFOnEveryScreenKeepsItsImagesAndFonts) {
             ASSERT_TRUE(save_record(game.doc("state.dat"), *g));
         }
 
+        auto ready = [state](const Shot &s) {
+            if (state == GAME_STATE_PLAY) return play_shown(s);
+            if (state == GAME_STATE_PAUSE) return notice_shown(s, "Pause");
+            if (state == GAME_STATE_GAMEOVER) return notice_shown(s, "Game Over");
+            return menu_shown(s);
+        };
         game.start();
-        Shot full = shot();
+        Shot full = shot_when(ready);
         ASSERT_TRUE(game.toggle_mode(2)) << game.log();
-        Shot windowed = shot();
+        Shot windowed = shot_when(ready);
         ASSERT_TRUE(game.toggle_mode(3)) << game.log();
-        Shot again = shot();
+        Shot again = shot_when(ready);
         EXPECT_EQ(full.canvas.ww, 1280);
         EXPECT_EQ(windowed.canvas.ww, 1024);
         EXPECT_EQ(again.canvas.ww, 1280);

@@ -394,7 +394,9 @@ public:
         ASSERT_EQ(posix_spawn(&pid_, argv[0], &fa, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&fa);
         ASSERT_TRUE(wait_log("sizeof(game) = 11k\n", 1)) << log();
-        sleep_ms(500);
+        // Keys sent within about a second of start-up are now and then lost
+        // (the new full-screen window is not yet the keyboard's): wait that out.
+        sleep_ms(1500);
         settle_pointer();
     }
 
