@@ -6,6 +6,8 @@
 //
 // CI runs a few dozen records; a campaign sets GLORPS_FAULT_RECORDS, e.g.
 //   GLORPS_FAULT_RECORDS=1000 scripts/xvfb-run build/tests/test_faults_damaged
+// and may run a part of it: GLORPS_FAULT_FIRST=500 starts at record 500 (the
+// records are the same whatever part runs).
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -155,10 +157,12 @@ void play_input(std::mt19937 &rng) {
 TEST(DamagedSaves, EachStartsPaintsAndQuits) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run";
     const int count = faults::env_count("GLORPS_FAULT_RECORDS", 2 * kKinds + 8);
-    std::mt19937 rng(20261215);
+    const int first = getenv("GLORPS_FAULT_FIRST") ? atoi(getenv("GLORPS_FAULT_FIRST")) : 0;
+    std::mt19937 rng(20261215), input_rng(1);
     int crashes = 0, fell_back = 0;
     for (int n = 0; n < count; n++) {
         Damaged d = make(n, rng);
+        if (n < first) continue;
         SCOPED_TRACE("record " + std::to_string(n) + " (" + kKindNames[n % kKinds] + "), state " +
                      std::to_string(d.saved_state));
         TempDir home;
@@ -171,7 +175,7 @@ TEST(DamagedSaves, EachStartsPaintsAndQuits) {
 
         const bool named = d.saved_state >= GAME_STATE_PLAY && d.saved_state <= GAME_STATE_GAMEOVER;
         bool ok = game.start();
-        if (ok && named) play_input(rng);
+        if (ok && named) play_input(input_rng);
         faults::sleep_ms(named ? 300 : 150);  // frames painted from the record
         ok = ok && game.alive();
         int status = ok ? game.quit() : -1;
@@ -193,6 +197,6 @@ TEST(DamagedSaves, EachStartsPaintsAndQuits) {
             fell_back++;
         }
     }
-    printf("damaged saves: %d records, %d crashed or hung, %d fell back to the Menu\n", count,
-           crashes, fell_back);
+    printf("damaged saves: records %d to %d, %d crashed or hung, %d fell back to the Menu\n", first,
+           count - 1, crashes, fell_back);
 }
