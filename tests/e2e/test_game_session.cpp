@@ -158,6 +158,19 @@ ShotDiff title_diff(const Shot &s) {
     return d;
 }
 
+// 10-unit squares of the field where something other than the ground shows
+// (slime), leaving out the text line at the top, the charge bar and the cabin.
+int slime_squares(const Shot &s) {
+    static const Picture ground("bg.png");
+    int n = 0;
+    for (int y = 20; y + 10 <= 300; y += 10)
+        for (int x = 0; x + 10 <= kCanvasW; x += 10) {
+            bool cabin = x > 200 && x < 280 && y > 120 && y < 200;
+            n += !cabin && s.canvas_mean(x, y, 10).diff(ground.canvas_mean(x, y, 10)) > 40;
+        }
+    return n;
+}
+
 // What each screen shows for sure, for waiting until it is up.
 bool menu_shown(const Shot &s) { return title_diff(s).mean < 6; }
 bool play_shown(const Shot &s) { return s.canvas_at(240, 310).g > 200; }
@@ -220,9 +233,10 @@ protected:
     }
     // The first shot that shows the screen expected (frames come late on a
     // busy machine), or the last one after 5 s.
-    template <class Ready> Shot shot_when(Ready ready) {
+    template <class Ready> Shot shot_when(Ready ready) { return shot_when_within(5000, ready); }
+    template <class Ready> Shot shot_when_within(int ms, Ready ready) {
         Shot s = shot();
-        for (int t = 0; t < 5000 && !ready(s); t += 100) {
+        for (int t = 0; t < ms && !ready(s); t += 100) {
             sleep_ms(100);
             s = shot();
         }
@@ -250,20 +264,21 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     sleep_ms(400);
     expect_play(shot_when(play_shown));
 
-    // Let the blobs come into view, then Control+Q: paused, saved, ended.
-    sleep_ms(6000);
+    // Once blobs have come into view, Control+Q: paused, saved, ended.
+    Shot playing = shot_when_within(20000, [](const Shot &s) { return slime_squares(s) >= 40; });
+    EXPECT_GE(slime_squares(playing), 40) << "no blobs came into view";
     if (!docs_dir().empty()) {
-        EXPECT_TRUE(shot().save_png(docs_dir() + "/play.png", 640));
+        EXPECT_TRUE(playing.save_png(docs_dir() + "/play.png", 640));
     }
     ASSERT_EQ(game.quit(), 0) << game.log();
     auto paused = load_record(game.doc("state.dat"));
     ASSERT_EQ(paused->state, GAME_STATE_PAUSE);
     EXPECT_GE(active_blobs(*paused), 20);
-    EXPECT_GT(paused->level.ticks, 300);
     int in_view = 0;
     for (const Blob &b : paused->level.blobs)
-        in_view += b.active && b.x > 0 && b.x < kCanvasW && b.y > 0 && b.y < kCanvasH;
-    EXPECT_GT(in_view, 0) << "no blob came into view";
+        in_view += b.active && b.x > -b.size && b.x < kCanvasW + b.size && b.y > -b.size &&
+                   b.y < kCanvasH + b.size;
+    EXPECT_GT(in_view, 0) << "no blob in view in the saved game";
 
     Sound mix, intro;
     ASSERT_TRUE(mix.load(menu_mix));

@@ -214,7 +214,8 @@ struct Shot {
         if (first < 0) return {-1, -1};
         return {(first - canvas.x0) / canvas.scale, (last + 1 - canvas.x0) / canvas.scale};
     }
-    // Writes the canvas area as a PNG of the given width (ImageMagick).
+    // Writes the canvas area as a small palette PNG of the given width
+    // (ImageMagick).
     bool save_png(const std::string &path, int width) const {
         std::string ppm = path + ".ppm";
         int x0 = canvas.px(0), y0 = canvas.py(0), cw = canvas.px(kCanvasW) - x0,
@@ -223,7 +224,8 @@ struct Shot {
         for (int y = y0; y < y0 + ch; y++)
             bytes.append((const char *)&rgb[((size_t)y * w + x0) * 3], (size_t)cw * 3);
         if (!write_file(ppm, bytes)) return false;
-        int rc = run({"convert", ppm, "-resize", std::to_string(width) + "x", "-strip", path});
+        int rc = run({"convert", ppm, "-resize", std::to_string(width) + "x", "-strip", "-colors", "255",
+                      "PNG8:" + path});
         unlink(ppm.c_str());
         return rc == 0;
     }
