@@ -287,6 +287,13 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     ASSERT_GE(music, 0) << "the menu is silent";
     EXPECT_GT(mix.match(intro.resampled(mix.rate).from_onset(), music, 0.03), 0.8)
         << "not the intro music";
+    // The click that started the game sounds as the music stops.
+    Sound click;
+    ASSERT_TRUE(click.load(data_path("click.wav")));
+    double stop = mix.silence(music, 0.001, 0.1);
+    ASSERT_GT(stop, music + 0.5) << "the music did not play on or did not stop";
+    EXPECT_GT(mix.match(click.resampled(mix.rate).from_onset(), stop - 0.1, 0.1), 0.5)
+        << "no click sound";
 
     // The next start is in Pause with the blobs where they were: nothing
     // moves until a key is pressed.

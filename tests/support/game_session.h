@@ -323,6 +323,13 @@ struct Sound {
             if (rms(t, t + 0.01) > level) return t;
         return -1;
     }
+    // First time from t0 on where the sound stays below level for `hold`
+    // seconds; -1 if none.
+    double silence(double t0, double level, double hold) const {
+        for (double t = t0; t + hold <= seconds(); t += 0.005)
+            if (rms(t, t + hold) < level) return t;
+        return -1;
+    }
     // Best normalised correlation of ref (same rate) placed at offsets
     // t - range .. t + range seconds: about 1 when ref sounds there alone,
     // lower when other sounds overlap, about 0 when it is absent.
