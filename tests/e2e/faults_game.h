@@ -15,10 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "game_session.h"
 #include "test_support.h"
-
-// After the standard headers: Xlib defines macros (None, Bool) that clash.
-#include <X11/Xlib.h>
 
 extern char **environ;
 
@@ -136,23 +134,7 @@ public:
     }
 
     // The window manager's close request, as a title-bar close does.
-    bool close_window() {
-        Display *d = XOpenDisplay(nullptr);
-        if (!d) return false;
-        Window w = find(d, DefaultRootWindow(d));
-        if (w) {
-            XEvent e = {};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = w;
-            e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-            e.xclient.data.l[1] = CurrentTime;
-            XSendEvent(d, w, False, NoEventMask, &e);
-        }
-        XCloseDisplay(d);
-        return w != 0;
-    }
+    bool close_window() { return e2e::request_close(); }
 
     // Exit status once the game has ended by itself; -1 for a crash, a
     // signal or no end within the time (it is then killed).
@@ -180,21 +162,6 @@ public:
     }
 
 private:
-    static Window find(Display *d, Window w) {
-        char *name = nullptr;
-        if (XFetchName(d, w, &name) && name) {
-            bool match = strcmp(name, "GLORPS") == 0;
-            XFree(name);
-            if (match) return w;
-        }
-        Window root, parent, *kids = nullptr, found = 0;
-        unsigned n = 0;
-        if (XQueryTree(d, w, &root, &parent, &kids, &n)) {
-            for (unsigned i = 0; i < n && !found; i++) found = find(d, kids[i]);
-            if (kids) XFree(kids);
-        }
-        return found;
-    }
 
     std::string home_;
     std::vector<std::pair<std::string, std::string>> env_;

@@ -91,6 +91,26 @@ inline Window find_window(Display *d, Window w, const char *title) {
     return found;
 }
 
+// Sends the window manager's close request (WM_DELETE_WINDOW) to the window
+// with the title, as a title-bar close does; false when there is no such window.
+inline bool request_close(const char *title = "GLORPS") {
+    Display *d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    Window w = find_window(d, DefaultRootWindow(d), title);
+    if (w) {
+        XEvent e = {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, w, False, NoEventMask, &e);
+    }
+    XCloseDisplay(d);
+    return w != 0;
+}
+
 // The canvas of the mapped window titled GLORPS, fitted as the game fits it
 // (uniform scale, centred); scale 0 when there is no such window.
 inline Canvas find_canvas() {
@@ -451,21 +471,7 @@ public:
     // The window manager's close request, as a title-bar close sends it: the
     // game saves and ends without any key reaching the screen.
     int close() {
-        Display *d = XOpenDisplay(nullptr);
-        if (!d) return -1;
-        Window w = find_window(d, DefaultRootWindow(d), "GLORPS");
-        if (w) {
-            XEvent e = {};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = w;
-            e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-            e.xclient.data.l[1] = CurrentTime;
-            XSendEvent(d, w, False, NoEventMask, &e);
-        }
-        XCloseDisplay(d);
-        return w ? wait_exit() : -1;
+        return request_close() ? wait_exit() : -1;
     }
 
     // Waits until the log holds text at least count times.
