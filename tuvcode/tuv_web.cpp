@@ -211,13 +211,18 @@ int tuv_web_poll(WebRequest *r) {
     if (r->state == TUV_WEB_RECEIVING) {
         if (!(p.revents & _WEB_READABLE)) return 0;
         WebBuffer *b = &r->response;
-        tuv_web_extend(b, TUV_WEB_RECV_CHUNK);
+        int room = TUV_WEB_RESPONSE_LIMIT - b->len;
+        if (room > TUV_WEB_RECV_CHUNK) room = TUV_WEB_RECV_CHUNK;
+        tuv_web_extend(b, room);
         _web_point_body(r);
-        if (b->max - b->len < TUV_WEB_RECV_CHUNK) {
-            fprintf(stderr, "tuv_web_poll: response too large (%d bytes)\n", b->len);
+        if (b->max - b->len < room) {
+            fprintf(stderr, "tuv_web_poll: out of memory (%d bytes received)\n", b->len);
             return _web_fail(r);
         }
-        ssize_t got = recv(r->sock, b->buf + b->len, TUV_WEB_RECV_CHUNK, 0);
+        // At the limit one more byte is asked for only to tell the end of
+        // the response from a longer one.
+        char probe;
+        ssize_t got = room ? recv(r->sock, b->buf + b->len, (size_t)room, 0) : recv(r->sock, &probe, 1, 0);
         if (got == 0) {
             r->state = TUV_WEB_DONE;
             return 1;
@@ -225,6 +230,10 @@ int tuv_web_poll(WebRequest *r) {
         if (got == -1) {
             if (_web_transient(errno)) return 0;
             perror("recv");
+            return _web_fail(r);
+        }
+        if (!room) {
+            fprintf(stderr, "tuv_web_poll: response larger than %d bytes\n", TUV_WEB_RESPONSE_LIMIT);
             return _web_fail(r);
         }
         b->len += (int)got;

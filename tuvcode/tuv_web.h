@@ -11,6 +11,11 @@ enum {
     TUV_WEB_PATH_SIZE = 1024,     // path field, terminator included
     TUV_WEB_REQUEST_FIRST = 1024, // first capacity of the request text
     TUV_WEB_RECV_CHUNK = 4096,    // bytes read per poll at most
+    // Largest response (header and body) a request accepts; a longer one
+    // fails. Each doubling of the buffer costs a poll time in proportion to
+    // its size, so the bound keeps every poll to a few milliseconds and the
+    // memory a peer can claim small (a frame-paced poll reads 4 MiB in ~17 s).
+    TUV_WEB_RESPONSE_LIMIT = 4 << 20,
 };
 
 // Request progress (WebRequest.state).

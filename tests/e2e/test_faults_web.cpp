@@ -1,8 +1,9 @@
 // The HTTP client against hostile peers on loopback: one that never
 // answers, one that drips its answer a byte at a time, one that closes in
-// the middle of the header, one that resets the connection, one that sends
-// 100 MB, and one whose 100 MB header never ends. Every request must end
-// (done or failed, never a crash) and each poll must return without waiting.
+// the middle of the header, one that resets the connection, responses at and
+// beyond the size limit (up to 100 MB), and one whose 100 MB header never
+// ends. Every request must end (done or failed, never a crash), never hold
+// more than the limit, and each poll must return without waiting.
 // The time each poll takes is measured and printed (not asserted: speed is
 // shown by figures, not by tests).
 #include <arpa/inet.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -82,7 +84,7 @@ bool send_all(int fd, const char *p, size_t n) {
 
 struct Outcome {
     int error = 0, state = 0, header_len = 0;
-    long long body = 0, polls = 0;
+    long long body = 0, polls = 0, received = 0;
     double worst_ms = 0, p99_ms = 0, total_s = 0;
     double worst_steady_ms = 0;  // the worst poll that did not grow the buffer
     std::vector<std::pair<int, double>> growth;  // capacity after a growing poll, its ms
@@ -120,6 +122,7 @@ Outcome fetch(int port, int timeout_s, double guard_s = 120) {
     o.state = r->state;
     o.header_len = r->header_len;
     o.body = r->len;
+    o.received = r->response.len;
     o.head.assign(r->data ? r->data : "", r->data ? (size_t)std::min(r->len, 16) : 0);
     o.polls = (long long)ms.size();
     std::sort(ms.begin(), ms.end());
@@ -198,25 +201,48 @@ TEST(WebFaults, ResetInTheMiddleOfTheBody) {
     EXPECT_EQ(o.error, 1);
 }
 
-TEST(WebFaults, HundredMegabytesArriveWhole) {
-    Peer peer([](int fd) {
-        read_request(fd);
-        const char *head = "HTTP/1.0 200 OK\nContent-Type: application/octet-stream\n\n";
-        if (!send_all(fd, head, strlen(head))) return;
-        std::string chunk(1 << 16, '\0');
-        for (size_t i = 0; i < chunk.size(); i++) chunk[i] = (char)('a' + i % 26);
-        for (size_t sent = 0; sent < kBig; sent += chunk.size())
-            if (!send_all(fd, chunk.data(), chunk.size())) return;
-    });
-    Outcome o = fetch(peer.port(), 5);
-    report("sends 100 MB", o);
-    EXPECT_EQ(o.error, 0);
-    EXPECT_EQ(o.state, TUV_WEB_DONE);
-    EXPECT_EQ(o.body, (long long)kBig);
-    EXPECT_EQ(o.head, "abcdefghijklmnop");
+// Sends a header and then body bytes until `total` bytes are out (or the
+// client hangs up), then closes.
+void send_response(int fd, size_t total) {
+    read_request(fd);
+    const char *head = "HTTP/1.0 200 OK\nContent-Type: application/octet-stream\n\n";
+    size_t sent = strlen(head);
+    if (!send_all(fd, head, sent)) return;
+    std::string chunk(1 << 16, '\0');
+    for (size_t i = 0; i < chunk.size(); i++) chunk[i] = (char)('a' + i % 26);
+    while (sent < total) {
+        size_t n = std::min(chunk.size(), total - sent);
+        if (!send_all(fd, chunk.data(), n)) return;
+        sent += n;
+    }
 }
 
-TEST(WebFaults, HundredMegabyteHeaderThatNeverEnds) {
+TEST(WebFaults, ResponsesUpToTheLimitArriveWholeAndLongerOnesFail) {
+    const size_t limit = TUV_WEB_RESPONSE_LIMIT;
+    const size_t head = strlen("HTTP/1.0 200 OK\nContent-Type: application/octet-stream\n\n");
+    const struct {
+        const char *name;
+        size_t total;
+        int error;
+    } cases[] = {
+        {"exactly the limit", limit, 0},
+        {"one byte over", limit + 1, 1},
+        {"sends 100 MB", kBig, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer peer([&](int fd) { send_response(fd, c.total); });
+        Outcome o = fetch(peer.port(), 5);
+        report(c.name, o);
+        EXPECT_EQ(o.error, c.error);
+        EXPECT_EQ(o.state, c.error ? TUV_WEB_RECEIVING : TUV_WEB_DONE);
+        EXPECT_EQ(o.received, (long long)limit);  // never more held than the limit
+        EXPECT_EQ(o.body, (long long)(limit - head));
+        EXPECT_EQ(o.head, "abcdefghijklmnop");
+    }
+}
+
+TEST(WebFaults, HundredMegabyteHeaderThatNeverEndsFailsAtTheLimit) {
     Peer peer([](int fd) {
         read_request(fd);
         std::string chunk;
@@ -227,8 +253,8 @@ TEST(WebFaults, HundredMegabyteHeaderThatNeverEnds) {
     });
     Outcome o = fetch(peer.port(), 5);
     report("100 MB endless header", o);
-    EXPECT_EQ(o.error, 0);
-    EXPECT_EQ(o.state, TUV_WEB_DONE);
+    EXPECT_EQ(o.error, 1);
+    EXPECT_EQ(o.received, (long long)TUV_WEB_RESPONSE_LIMIT);
     EXPECT_EQ(o.header_len, 0);
     EXPECT_EQ(o.body, 0);
 }
