@@ -162,7 +162,6 @@ public:
     }
 
 private:
-
     std::string home_;
     std::vector<std::pair<std::string, std::string>> env_;
     std::string exe_;

@@ -29,6 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const size_t kBig = 100u << 20;  // 100 MiB
+const char kHead[] = "HTTP/1.0 200 OK\nContent-Type: application/octet-stream\n\n";
 
 // A peer on 127.0.0.1 that accepts one connection and runs `talk` on it.
 class Peer {
@@ -205,9 +206,8 @@ TEST(WebFaults, ResetInTheMiddleOfTheBody) {
 // client hangs up), then closes.
 void send_response(int fd, size_t total) {
     read_request(fd);
-    const char *head = "HTTP/1.0 200 OK\nContent-Type: application/octet-stream\n\n";
-    size_t sent = strlen(head);
-    if (!send_all(fd, head, sent)) return;
+    size_t sent = strlen(kHead);
+    if (!send_all(fd, kHead, sent)) return;
     std::string chunk(1 << 16, '\0');
     for (size_t i = 0; i < chunk.size(); i++) chunk[i] = (char)('a' + i % 26);
     while (sent < total) {
@@ -219,7 +219,7 @@ void send_response(int fd, size_t total) {
 
 TEST(WebFaults, ResponsesUpToTheLimitArriveWholeAndLongerOnesFail) {
     const size_t limit = TUV_WEB_RESPONSE_LIMIT;
-    const size_t head = strlen("HTTP/1.0 200 OK\nContent-Type: application/octet-stream\n\n");
+    const size_t head = strlen(kHead);
     const struct {
         const char *name;
         size_t total;
