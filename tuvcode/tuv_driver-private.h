@@ -1,18 +1,15 @@
-// tuv_driver-private: what the driver's two halves share. tuv_driver.cpp
-// (names, files, folders, web links, clipboard) defines the state record;
-// tuv_driver-sdl.cpp (window, events, timer, textures) creates and frees it.
-// Not for use outside the driver.
+// tuv_driver-private: what the driver's files share. tuv_driver.cpp (names,
+// files, folders) defines the state record; tuv_driver-sdl.cpp (window,
+// events, timer, textures) creates and frees it; the platform file
+// (tuv_driver-linux.cpp) keeps its own record behind `platform` and serves
+// the hooks below. Not for use outside the driver.
 #pragma once
 
 #include "tuv_driver.h"
 
-#include <sys/types.h>
+#include <cstddef>
 
-enum {
-    DRIVER_MAX_CHILDREN = 16,  // URL openers started and not yet reaped
-};
-
-struct _DriverClip;  // the clipboard's X connection (tuv_driver.cpp)
+struct _DriverPlatform;  // the platform file's own state
 
 struct _DriverData {
     int width;                       // window width in pixels; 0 at start
@@ -23,16 +20,16 @@ struct _DriverData {
     int fps;                         // frame-timer steps per second; 0 = off
     int desktop_w;                   // desktop size, read once before the first mode
     int desktop_h;                   //   is set (0 x 0 until then)
-    _DriverClip *clip;               // clipboard connection, opened on first use; null before
-    pid_t children[DRIVER_MAX_CHILDREN];  // URL openers to reap; 0 = free slot
+    _DriverPlatform *platform;       // the platform file's state; null until it needs one
 };
 
 extern _DriverData *_driver;  // null while the driver is down
 
-// Clipboard: answers pending requests from other programs; closes the connection.
-void _driver_clip_serve();
-void _driver_clip_close();
-// Reaps URL openers that have ended, without waiting.
-void _driver_children_reap();
+// Platform hooks: work due at every event poll (clipboard requests from other
+// programs, ended URL openers); release of the platform's state at deinit.
+void _driver_platform_poll();
+void _driver_platform_deinit();
+// The running executable's full path into buf; false when unknown or too long.
+bool _driver_exe_path(char *buf, size_t size);
 // SDL shut down (driver_deinit).
 void _driver_video_deinit();

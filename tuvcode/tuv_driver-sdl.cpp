@@ -255,8 +255,7 @@ void driver_deinit() {
     if (!_driver) return;
     _driver_audio_deinit();
     _driver_video_deinit();
-    _driver_clip_close();
-    _driver_children_reap();
+    _driver_platform_deinit();
     delete _driver;
     _driver = nullptr;
 }
@@ -330,8 +329,7 @@ void driver_set_aspect(float aspect) {
 
 int driver_event_poll(Event *e) {
     memset(e, 0, sizeof *e);
-    _driver_clip_serve();
-    _driver_children_reap();
+    _driver_platform_poll();
     SDL_Event s;
     if (!SDL_PollEvent(&s)) return 0;
     _driver_translate(s, e);
