@@ -22,6 +22,7 @@
 
 using faults::word_at;
 using testsupport::TempDir;
+using testsupport::use_test_url_opener;
 using testsupport::write_file;
 
 namespace {
@@ -139,7 +140,7 @@ Damaged make(int n, std::mt19937 &rng) {
 }
 
 // A few clicks, a held spray across the canvas, and keys. A click on the
-// Menu's link opens the page through BROWSER, a no-op here.
+// Menu's link opens the page through the tests' xdg-open, a no-op here.
 void play_input(std::mt19937 &rng) {
     for (int i = 0; i < 3; i++) {
         std::string x = std::to_string(100 + rng() % 1000), y = std::to_string(250 + rng() % 700);
@@ -166,7 +167,8 @@ TEST(DamagedSaves, EachStartsPaintsAndQuits) {
         SCOPED_TRACE("record " + std::to_string(n) + " (" + kKindNames[n % kKinds] + "), state " +
                      std::to_string(d.saved_state));
         TempDir home;
-        faults::Game game(home.path(), {{"BROWSER", "true"}});
+        use_test_url_opener();
+        faults::Game game(home.path());
         ASSERT_EQ(faults::run({"mkdir", "-p", home.file(GLORPS_APP_ID)}), 0);
         ASSERT_TRUE(write_file(game.doc("state.dat"), d.state));
         if (!d.settings.empty()) {

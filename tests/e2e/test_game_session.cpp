@@ -16,6 +16,7 @@
 
 using namespace e2e;
 using testsupport::file_exists;
+using testsupport::use_test_url_opener;
 
 namespace {
 
@@ -411,7 +412,7 @@ TEST_F(GameSession, MoreGamesLinkOpensThePageAndStartsNoGame) {
     std::string calls = home.file("browser.log"), stub = home.file("browser");
     ASSERT_TRUE(write_file(stub, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + calls + "'\n"));
     ASSERT_EQ(run({"chmod", "755", stub}), 0);
-    setenv("BROWSER", stub.c_str(), 1);
+    use_test_url_opener(stub);
 
     game.start();
     ASSERT_TRUE(game.click_at(kLinkX + kLinkW / 2, kLinkY + kLinkH / 2));
@@ -433,7 +434,7 @@ TEST_F(GameSession, MoreGamesLinkOpensThePageAndStartsNoGame) {
     EXPECT_EQ(saved->state, GAME_STATE_MENU);
     EXPECT_EQ(active_blobs(*saved), 0);
     EXPECT_EQ(read_file(calls), "http://" GLORPS_MORE_GAMES_HOST "/glorps/more.php\n");
-    unsetenv("BROWSER");
+    use_test_url_opener();
 }
 
 TEST_F(GameSession, ControlFOnEveryScreenKeepsItsImagesAndFonts) {

@@ -11,6 +11,7 @@
 
 using namespace e2e;
 using testsupport::file_exists;
+using testsupport::use_test_url_opener;
 
 namespace {
 
@@ -26,7 +27,7 @@ class Shell : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run";
-        setenv("BROWSER", "true", 1);  // a click on the more-games link opens nothing
+        use_test_url_opener();  // a click on the more-games link opens nothing
     }
     TempDir home;
     Session game{home};

@@ -38,6 +38,15 @@ bool write_file(const std::string &path, const std::string &bytes) {
 
 bool file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
+void use_test_url_opener(const std::string &handler) {
+    const std::string bin = GLORPS_SOURCE_DIR "/tests/support/bin";
+    const char *path = getenv("PATH");
+    std::string now = path ? path : "";
+    if (now.compare(0, bin.size() + 1, bin + ":") != 0) setenv("PATH", (bin + ":" + now).c_str(), 1);
+    if (handler.empty()) unsetenv("GLORPS_TEST_OPENER");
+    else setenv("GLORPS_TEST_OPENER", handler.c_str(), 1);
+}
+
 FdCapture::FdCapture(int fd) : fd_(fd), done_(false) {
     fflush(nullptr);
     char name[] = "/tmp/glorps-capture-XXXXXX";

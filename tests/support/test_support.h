@@ -24,6 +24,11 @@ std::string read_file(const std::string &path);
 bool write_file(const std::string &path, const std::string &bytes);
 bool file_exists(const std::string &path);
 
+// Puts the tests' stand-in `xdg-open` first on PATH (for this process and
+// every program it starts) and has it run `handler` with the URL; an empty
+// handler opens nothing. Never reaches the machine's real browser.
+void use_test_url_opener(const std::string &handler = "");
+
 // Runs fn with standard error (fd 2) captured and returns what was written.
 template <class Fn> std::string capture_stderr(Fn fn);
 // The same for standard output.

@@ -1,6 +1,6 @@
 // Web links of tuv_driver: the desktop's opener (xdg-open) gets the URL as
-// its one argument, runs detached from the game and is reaped. BROWSER
-// points xdg-open at a recording stub.
+// its one argument, runs detached from the game and is reaped. The tests'
+// stand-in xdg-open hands it to a recording stub.
 #include "tuv_driver.h"
 #include "test_support.h"
 
@@ -15,6 +15,7 @@ using testsupport::capture_stdout;
 using testsupport::file_exists;
 using testsupport::read_file;
 using testsupport::TempDir;
+using testsupport::use_test_url_opener;
 using testsupport::write_file;
 
 namespace {
@@ -27,7 +28,7 @@ TEST(DriverUrl, OpenerGetsTheUrlAsOneArgumentWithoutBlocking) {
     TempDir tmp;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
-    unsetenv("DISPLAY");  // xdg-open then goes straight to $BROWSER
+    unsetenv("DISPLAY");
     std::string go = tmp.file("go"), out = tmp.file("out"), stub = tmp.file("browser");
     ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
     // The stub waits until the test lets it go, so a waiting caller would hang.
@@ -38,7 +39,7 @@ TEST(DriverUrl, OpenerGetsTheUrlAsOneArgumentWithoutBlocking) {
         "  ps -o sid= -p $$ | tr -d ' '; } > '" + out + ".part'\n"
         "mv '" + out + ".part' '" + out + "'\n"));
     ASSERT_EQ(chmod(stub.c_str(), 0755), 0);
-    setenv("BROWSER", stub.c_str(), 1);
+    use_test_url_opener(stub);
 
     driver_init();
     const std::string url = "http://127.0.0.1/more.php?a=1&b='2' $(touch " + tmp.file("pwned") + ");x";

@@ -23,6 +23,7 @@ using testsupport::capture_stdout;
 using testsupport::file_exists;
 using testsupport::read_file;
 using testsupport::TempDir;
+using testsupport::use_test_url_opener;
 using testsupport::write_file;
 
 namespace {
@@ -225,7 +226,7 @@ TEST_F(Shell, WebLinkLeavesFullScreenUntilTheGameIsActiveAgain) {
     std::string urls = bin.file("urls");
     ASSERT_TRUE(write_file(bin.file("browser"), "#!/bin/sh\necho \"$1\" >> " + urls + "\n"));
     chmod(bin.file("browser").c_str(), 0755);
-    setenv("BROWSER", bin.file("browser").c_str(), 1);
+    use_test_url_opener(bin.file("browser"));
 
     std::string out, log;
     log = capture_stderr([&] { out = capture_stdout([&] { game->open_url("http://127.0.0.1/x?a=1&b=2"); }); });
