@@ -204,6 +204,7 @@ static void _driver_translate(const SDL_Event &s, Event *e) {
         e->type = DRIVER_EVENT_RESIZE;
         e->w = (float)s.resize.w;
         e->h = (float)s.resize.h;
+        glViewport(0, 0, s.resize.w, s.resize.h);  // a new context would start so
         break;
     default:
         break;
