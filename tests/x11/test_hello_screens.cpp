@@ -194,6 +194,18 @@ TEST_F(Screens, MenuClicksBesideTheLinkDoNothingAndBesideTheColumnPlay) {
     EXPECT_EQ(active, 20);
 }
 
+// The title picture shows in the bars above and below the canvas (a 4:3
+// window, or a tall screen): a click there starts a game as well.
+TEST_F(Screens, MenuClicksOnTheTitleInTheBarsPlay) {
+    for (auto p : {std::make_pair(100, -10), std::make_pair(400, 330)}) {
+        SCOPED_TRACE(std::to_string(p.first) + "," + std::to_string(p.second));
+        capture_stderr([&] { game->next(GAME_STATE_MENU); });
+        send({});
+        click(p.first, p.second);
+        EXPECT_EQ(game->state, GAME_STATE_PLAY);
+    }
+}
+
 TEST_F(Screens, NoticesCoverTheCanvasWithTheirTextCentred) {
     struct { int state; const char *text; int after_click; } cases[] = {
         {GAME_STATE_PAUSE, "Pause", GAME_STATE_PLAY},
