@@ -1,7 +1,7 @@
 // tuv_driver-openal: the driver's audio half.
 //
 // Owns the OpenAL Soft device and context and two numbered tables. A sample
-// is an OpenAL buffer decoded whole by libsndfile (format found from the
+// is an OpenAL buffer decoded whole through tuv_driver-decode (format found from the
 // content); each play of it starts two OpenAL sources. A stream is one
 // looping OpenAL source over its own decoded buffer, created paused at its
 // start. Pan is the source's position on the x axis relative to the listener
@@ -13,12 +13,12 @@
 // lifetime · samples · streams · loopback seam.
 #include "tuv_driver-openal.h"
 
+#include "tuv_driver-decode.h"
 #include "tuv_driver.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <climits>
@@ -31,8 +31,6 @@
 enum {
     AUDIO_TABLE_SIZE = 256,              // sample and stream slots; slot 0 is never used
     AUDIO_SAMPLE_PLAYBACKS = 2,          // playbacks started by one sample play
-    AUDIO_MAX_CHANNELS = 2,              // mono or stereo files only
-    AUDIO_MAX_RATE = 384000,             // higher sample rates are refused as broken
     AUDIO_MAX_SECONDS = 10 * 60,         // decoding stops there
     AUDIO_DECODE_CHUNK = 65536,          // frames decoded per step
     AUDIO_MAX_FILE_BYTES = 256 << 20,    // "from memory" reads refuse larger files
@@ -56,91 +54,37 @@ static _AudioData *_driver_audio = nullptr;
 
 // ---- helpers: decoding --------------------------------------------------------
 
-// libsndfile virtual I/O over a block of memory.
-struct _AudioMemFile {
-    const unsigned char *data;
-    sf_count_t size;
-    sf_count_t pos;
-};
-
-static sf_count_t _audio_mem_size(void *user) { return ((_AudioMemFile *)user)->size; }
-
-static sf_count_t _audio_mem_seek(sf_count_t offset, int whence, void *user) {
-    _AudioMemFile *m = (_AudioMemFile *)user;
-    sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0;
-    sf_count_t pos = base + offset;
-    if (pos < 0 || pos > m->size) return -1;
-    m->pos = pos;
-    return pos;
-}
-
-static sf_count_t _audio_mem_read(void *ptr, sf_count_t count, void *user) {
-    _AudioMemFile *m = (_AudioMemFile *)user;
-    sf_count_t n = m->size - m->pos;
-    if (count < n) n = count;
-    if (n <= 0) return 0;
-    memcpy(ptr, m->data + m->pos, (size_t)n);
-    m->pos += n;
-    return n;
-}
-
-static sf_count_t _audio_mem_write(const void *, sf_count_t, void *) { return 0; }
-
-static sf_count_t _audio_mem_tell(void *user) { return ((_AudioMemFile *)user)->pos; }
-
-// Decodes an open sound file into a new OpenAL buffer; closes the file. 0 on failure.
-static ALuint _audio_decode(SNDFILE *sf, const SF_INFO &info) {
-    if (!sf) return 0;
+// Decodes the open sound whole into a new OpenAL buffer; closes it. 0 on failure.
+static ALuint _audio_decode(_AudioDecoder *d) {
+    if (!d) return 0;
     ALuint buffer = 0;
-    bool sane = info.channels >= 1 && info.channels <= AUDIO_MAX_CHANNELS && info.samplerate > 0 &&
-                info.samplerate <= AUDIO_MAX_RATE;
-    if (sane) {
-        // float files are scaled into the 16-bit range instead of clipping
-        sf_command(sf, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-        // the header's frame count is not trusted: memory grows with what
-        // really decodes, up to the length limit
-        sf_count_t limit = (sf_count_t)info.samplerate * AUDIO_MAX_SECONDS, got = 0;
-        std::vector<short> pcm;
-        while (got < limit) {
-            sf_count_t want = std::min<sf_count_t>(AUDIO_DECODE_CHUNK, limit - got);
-            pcm.resize((size_t)(got + want) * info.channels);
-            sf_count_t n = sf_readf_short(sf, pcm.data() + got * info.channels, want);
-            if (n <= 0) break;
-            got += n;
-        }
-        if (got > 0) {
-            alGetError();
-            alGenBuffers(1, &buffer);
-            if (alGetError() != AL_NO_ERROR) buffer = 0;
-            if (buffer) {
-                ALenum format = info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-                alBufferData(buffer, format, pcm.data(), (ALsizei)(got * info.channels * sizeof(short)),
-                             info.samplerate);
-                if (alGetError() != AL_NO_ERROR) {
-                    alDeleteBuffers(1, &buffer);
-                    buffer = 0;
-                }
+    int channels = _audio_decoder_channels(d), rate = _audio_decoder_rate(d);
+    // the header's frame count is not trusted: memory grows with what
+    // really decodes, up to the length limit
+    long long limit = (long long)rate * AUDIO_MAX_SECONDS, got = 0;
+    std::vector<short> pcm;
+    while (got < limit) {
+        long want = (long)std::min<long long>(AUDIO_DECODE_CHUNK, limit - got);
+        pcm.resize((size_t)(got + want) * channels);
+        long n = _audio_decoder_read(d, pcm.data() + got * channels, want);
+        if (n <= 0) break;
+        got += n;
+    }
+    if (got > 0) {
+        alGetError();
+        alGenBuffers(1, &buffer);
+        if (alGetError() != AL_NO_ERROR) buffer = 0;
+        if (buffer) {
+            ALenum format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+            alBufferData(buffer, format, pcm.data(), (ALsizei)(got * channels * sizeof(short)), rate);
+            if (alGetError() != AL_NO_ERROR) {
+                alDeleteBuffers(1, &buffer);
+                buffer = 0;
             }
         }
     }
-    sf_close(sf);
+    _audio_decoder_close(d);
     return buffer;
-}
-
-// Decodes the file at path; 0 when it is missing or not a sound.
-static ALuint _audio_decode_file(const char *path) {
-    SF_INFO info;
-    memset(&info, 0, sizeof info);
-    return _audio_decode(sf_open(path, SFM_READ, &info), info);
-}
-
-// Decodes sound file bytes held in memory; 0 when they are not a sound.
-static ALuint _audio_decode_memory(const unsigned char *data, size_t size) {
-    SF_VIRTUAL_IO io = {_audio_mem_size, _audio_mem_seek, _audio_mem_read, _audio_mem_write, _audio_mem_tell};
-    _AudioMemFile mem = {data, (sf_count_t)size, 0};
-    SF_INFO info;
-    memset(&info, 0, sizeof info);
-    return _audio_decode(sf_open_virtual(&io, SFM_READ, &info, &mem), info);
 }
 
 // ---- helpers: playbacks ---------------------------------------------------------
@@ -290,7 +234,7 @@ int driver_audio_sample_load(const char *path) {
     _AudioData *a = _driver_audio;
     if (!a || !a->engine) return 0;
     fprintf(stderr, "loading: %s\n", path);
-    ALuint buffer = a->sample_count < AUDIO_TABLE_SIZE ? _audio_decode_file(path) : 0;
+    ALuint buffer = a->sample_count < AUDIO_TABLE_SIZE ? _audio_decode(_audio_decoder_open_file(path)) : 0;
     if (!buffer) {
         fprintf(stderr, "error loading: %s\n", path);
         return 0;
@@ -358,9 +302,9 @@ int driver_audio_stream_load(const char *path, bool from_memory) {
         rewind(f);
         size_t got = fread(bytes.data(), 1, bytes.size(), f);
         fclose(f);
-        buffer = _audio_decode_memory(bytes.data(), got);
+        buffer = _audio_decode(_audio_decoder_open_memory(bytes.data(), got));
     } else {
-        buffer = _audio_decode_file(path);
+        buffer = _audio_decode(_audio_decoder_open_file(path));
     }
     if (!buffer) {
         fprintf(stderr, "stream_load (soundSource) error: %s\n", path);

@@ -1,5 +1,5 @@
 // tuv_driver-openal: the driver's audio half. Owns the sound engine (OpenAL
-// Soft, files decoded by libsndfile) and two numbered tables: samples (short
+// Soft, files decoded by the platform decoder) and two numbered tables: samples (short
 // sounds fired and forgotten) and streams (long sounds such as music, started,
 // stopped and re-levelled). Ids start at 1; 0 means nothing. Every call is a
 // silent no-op when no sound device could be opened.

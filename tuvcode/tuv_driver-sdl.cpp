@@ -146,7 +146,7 @@ static int _driver_key_code(SDLKey sym) {
     return DRIVER_KEY_NONE;
 }
 
-static int _driver_key_mods(SDLMod mod) {
+static int _driver_key_mods(int mod) {  // SDLMod, or Uint16 in Emscripten's headers
     int bits = 0;
     if (mod & KMOD_SHIFT) bits |= DRIVER_MOD_SHIFT;
     if (mod & KMOD_CTRL) bits |= DRIVER_MOD_CTRL;
