@@ -1,7 +1,9 @@
 // tuv_driver-decode-sndfile: the sound decoder over libsndfile (format found
 // from the content). Files are read through libsndfile's own I/O; bytes in
-// memory through its virtual I/O over the caller's block. Float files are
-// scaled into the 16-bit range instead of clipping.
+// memory through its virtual I/O over the caller's block. Float PCM files are
+// scaled into the 16-bit range by their peak (found by reading them whole
+// at open); compressed formats (Vorbis, Opus, FLAC) are clipped instead, as
+// scaling them would decode the whole sound before its first frame.
 #include "tuv_driver-decode.h"
 
 #include <sndfile.h>
@@ -57,7 +59,11 @@ static _AudioDecoder *_decode_accept(_AudioDecoder *d) {
         _audio_decoder_close(d);
         return nullptr;
     }
-    sf_command(d->file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    int sub = info.format & SF_FORMAT_SUBMASK;
+    if (sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE)
+        sf_command(d->file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    else
+        sf_command(d->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return d;
 }
 

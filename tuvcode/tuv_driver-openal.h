@@ -7,9 +7,11 @@
 
 // ---- lifetime (driver_init / driver_deinit call these) ----------------------
 
-// Opens the default output device; a second call while started does nothing.
+// Starts opening the default output device on the audio worker and returns;
+// every other call waits for the open. A second call while started does nothing.
 void _driver_audio_init();
-// Releases every playback, source and the device; ids start from 1 again after.
+// Joins the worker, then releases every playback, source and the device; ids
+// start from 1 again after.
 void _driver_audio_deinit();
 // True when the device is started and holds an engine.
 bool _driver_audio_is_init();

@@ -1,7 +1,8 @@
 // tuv_driver-sdl: the driver's SDL 1.2 half. Starts and stops SDL, opens the
 // OpenGL window through a fixed sequence of fallbacks, turns SDL events into
 // Event records, paces the game with the fixed-step frame timer and loads
-// image files into OpenGL textures (stb_image, GLU mipmaps). It creates and
+// image files into OpenGL textures (stb_image; mipmaps built by the GL,
+// or by GLU where it cannot). It creates and
 // frees the driver record (tuv_driver.cpp holds it) and starts the audio
 // device; it never draws.
 //
@@ -72,12 +73,20 @@ static void _driver_store_surface(const SDL_Surface *s) {
     if (vi) fprintf(stderr, "vinfo: %d x %d\n", vi->current_w, vi->current_h);
 }
 
-// One try: restarts the video subsystem and sets the mode; the surface or null.
+// True while the video subsystem is freshly started and no mode was set on
+// it since: the next try needs no restart.
+static bool _driver_video_fresh = false;
+
+// One try: restarts the video subsystem (unless freshly started) and sets
+// the mode; the surface or null.
 static SDL_Surface *_try_init_video(int w, int h, int fs) {
     fprintf(stderr, "_try_init_video(%d,%d,%d)\n", w, h, fs);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        fprintf(stderr, "SDL video start failed: %s\n", SDL_GetError());
+    if (!_driver_video_fresh) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            fprintf(stderr, "SDL video start failed: %s\n", SDL_GetError());
+    }
+    _driver_video_fresh = false;
     SDL_EnableUNICODE(1);
     SDL_EnableKeyRepeat(DRIVER_KEY_REPEAT_DELAY, DRIVER_KEY_REPEAT_INTERVAL);
     const char *caption = driver_get_caption();
@@ -222,6 +231,41 @@ static bool _driver_tex_size_ok(const char *path) {
     return w > 0 && h > 0 && w <= DRIVER_TEX_MAX_SIDE && h <= DRIVER_TEX_MAX_SIDE;
 }
 
+static bool _driver_gl_has(const char *ext) {
+    const char *all = (const char *)glGetString(GL_EXTENSIONS);
+    size_t n = strlen(ext);
+    for (const char *p = all; p && (p = strstr(p, ext)) != nullptr; p += n)
+        if ((p == all || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return true;
+    return false;
+}
+
+static bool _driver_pow2(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+typedef void (*_DriverGenMipmapFn)(GLenum target);
+
+// Uploads the bound texture's pixels with mipmaps built by the GL itself
+// (glGenerateMipmap, or GL_GENERATE_MIPMAP before GL 3); false when it has
+// neither, or for sides that are not powers of two (GLU scales those).
+static bool _driver_tex_mipmaps_gl(int w, int h, const unsigned char *px) {
+    if (!_driver_pow2(w) || !_driver_pow2(h)) return false;
+    const char *version = (const char *)glGetString(GL_VERSION);
+    int major = 0, minor = 0;
+    if (!version || sscanf(version, "%d.%d", &major, &minor) != 2) return false;
+    _DriverGenMipmapFn generate = nullptr;
+    if (major >= 3 || _driver_gl_has("GL_ARB_framebuffer_object"))
+        generate = (_DriverGenMipmapFn)SDL_GL_GetProcAddress("glGenerateMipmap");
+    else if (_driver_gl_has("GL_EXT_framebuffer_object"))
+        generate = (_DriverGenMipmapFn)SDL_GL_GetProcAddress("glGenerateMipmapEXT");
+    bool automatic = !generate && (major > 1 || (major == 1 && minor >= 4) || _driver_gl_has("GL_SGIS_generate_mipmap"));
+    if (!generate && !automatic) return false;
+    while (glGetError() != GL_NO_ERROR) {}
+    if (automatic) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    if (generate) generate(GL_TEXTURE_2D);
+    if (automatic) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+    return glGetError() == GL_NO_ERROR;
+}
+
 // ---------------------------------------------------------------------------
 // Lifetime
 
@@ -237,6 +281,7 @@ void driver_init() {
     setenv("SDL_VIDEODRIVER", "x11", 0);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0)
         fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+    _driver_video_fresh = SDL_WasInit(SDL_INIT_VIDEO) != 0;
 
     const SDL_version *linked = SDL_Linked_Version();
     SDL_version compiled;
@@ -255,7 +300,10 @@ void driver_init() {
     _driver_audio_init();
 }
 
-void _driver_video_deinit() { SDL_Quit(); }
+void _driver_video_deinit() {
+    _driver_video_fresh = false;
+    SDL_Quit();
+}
 
 void driver_deinit() {
     if (!_driver) return;
@@ -448,7 +496,8 @@ unsigned _driver_tex_load_sdl(const char *path) {
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    GLint err = gluBuild2DMipmaps(GL_TEXTURE_2D, 4, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    GLint err = _driver_tex_mipmaps_gl(w, h, px) ? 0
+                                                 : gluBuild2DMipmaps(GL_TEXTURE_2D, 4, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
     stbi_image_free(px);
     if (err != 0) {
         fprintf(stderr, "gluBuild2DMipmaps failed %s: %s\n", path, (const char *)gluErrorString(err));

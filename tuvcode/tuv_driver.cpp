@@ -4,11 +4,14 @@
 // reads and writes documents whole (saves replace the old file atomically).
 // The platform's own services (executable path, URL opener, clipboard) live
 // in the platform file beside it. Paths come back in four static buffers;
-// nothing is cached between calls and no file stays open.
+// only the decoded catalogue is kept between calls, and no file stays open.
 //
 // Sections: state, helpers (paths, files), names and caption, files and
 // folders, textures, lifetime hooks.
 #include "tuv_driver-private.h"
+
+#include "util/tuv_json.h"
+#include "util/tuv_var.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,6 +27,8 @@
 // State
 
 _DriverData *_driver = nullptr;
+
+static const char *const DRIVER_CATALOGUE = "data.json";  // the asset catalogue in the data folder
 
 // Static path buffers: a returned pointer stays valid until the next call
 // that fills the same buffer.
@@ -235,6 +240,26 @@ std::string driver_data_load(const char *fname) {
     bytes.resize(fread(&bytes[0], 1, bytes.size(), f));  // never hand back unread bytes
     fclose(f);
     return bytes;
+}
+
+// The catalogue decoded last and the identity of the file it came from.
+static std::shared_ptr<var> _driver_catalogue;
+static std::string _driver_catalogue_key;
+
+std::shared_ptr<var> driver_data_catalogue() {
+    const char *path = driver_data_fname(DRIVER_CATALOGUE);
+    struct stat st;
+    std::string key = path;
+    if (stat(path, &st) == 0)
+        key += "|" + std::to_string((long long)st.st_size) + "|" + std::to_string((long long)st.st_ino) + "|" +
+               std::to_string((long long)st.st_ctim.tv_sec) + "." + std::to_string((long long)st.st_ctim.tv_nsec);
+    if (_driver_catalogue && key == _driver_catalogue_key) return _driver_catalogue;
+    auto catalogue = std::make_shared<var>();
+    std::string text = driver_data_load(DRIVER_CATALOGUE);
+    if (!text.empty()) json_decode(*catalogue, text.data(), (int)text.size());
+    _driver_catalogue = catalogue;
+    _driver_catalogue_key = key;
+    return catalogue;
 }
 
 const char *driver_doc_fname(const char *fname) {

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <climits>
+#include <memory>
 #include <string>
+
+struct var;  // the dynamic value (util/tuv_var.h)
 
 // ---------------------------------------------------------------------------
 // Input event record: 21 four-byte fields. The driver clears the whole record
@@ -198,6 +201,11 @@ int _driver_fsize(const char *path);    // size in bytes (at most INT_MAX), 0 if
 
 const char *driver_data_fname(const char *fname);  // data folder + "/" + fname
 std::string driver_data_load(const char *fname);   // whole data file, binary-safe; empty if missing
+// The asset catalogue "data.json" decoded once and shared by the modules that
+// read it (graphics, fonts, mixer): decoded again only when the file differs
+// (path, size, change time). Never null; a missing or broken file gives an
+// empty or partial value. Main thread only.
+std::shared_ptr<var> driver_data_catalogue();
 
 const char *driver_doc_fname(const char *fname);   // document folder + "/" + fname
 // Replaces the document with exactly len bytes; the old file stays whole

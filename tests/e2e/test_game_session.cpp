@@ -382,6 +382,13 @@ TEST_F(GameSession, HoldingTheButtonOverABlobSpraysItAway) {
         << "not the spray sound";
     EXPECT_GT(heard.match(splat.resampled(heard.rate).from_onset(), burst, 0.1), 0.3)
         << "not the blob sound";
+    // Effects play at pan 0: the centre, as loud on the left as on the right.
+    Sound left, right;
+    ASSERT_TRUE(left.load(heard_mix, 0));
+    ASSERT_TRUE(right.load(heard_mix, 1));
+    double l = left.rms(burst, burst + 0.5), r = right.rms(burst, burst + 0.5);
+    EXPECT_GT(l, 0.005);
+    EXPECT_NEAR(l, r, 0.1 * std::max(l, r)) << "left " << l << " right " << r;
 }
 
 TEST_F(GameSession, LostGameLeadsToTheMenuWithTheNewBest) {

@@ -1,6 +1,7 @@
 // Names, caption, folders and whole-file reads and writes of tuv_driver.
 #include "tuv_driver.h"
 #include "test_support.h"
+#include "util/tuv_var.h"
 
 #include <climits>
 #include <cstdlib>
@@ -171,6 +172,24 @@ TEST_F(DriverFiles, DataLoadIsBinarySafe) {
     EXPECT_EQ(err, "");
     EXPECT_EQ(_driver_fsize((data_dir + "/blob.bin").c_str()), 7);
     EXPECT_EQ(_driver_fsize((data_dir + "/missing").c_str()), 0);
+}
+
+// One decoding of the catalogue serves every caller until the file changes.
+TEST_F(DriverFiles, CatalogueIsDecodedOnceUntilItsFileChanges) {
+    std::string data_dir = tmp.file("data");
+    mkdir(data_dir.c_str(), 0755);
+    ASSERT_TRUE(write_file(data_dir + "/data.json", "{\"a\": {\"fname\": \"a.wav\"}}"));
+    std::shared_ptr<var> first = driver_data_catalogue();
+    EXPECT_TRUE(first->_dict_has_string("a"));
+    EXPECT_EQ(driver_data_catalogue(), first) << "decoded again without a change";
+    ASSERT_TRUE(write_file(data_dir + "/data.json", "{\"b\": 1}"));
+    std::shared_ptr<var> second = driver_data_catalogue();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->_dict_has_string("b"));
+    EXPECT_FALSE(second->_dict_has_string("a"));
+    EXPECT_TRUE(first->_dict_has_string("a")) << "a holder keeps the decoding it has";
+    unlink((data_dir + "/data.json").c_str());
+    EXPECT_NE(driver_data_catalogue()->type, VAR_DICT) << "a missing file is an empty catalogue";
 }
 
 TEST_F(DriverFiles, PathsThatDoNotFitReachNoFile) {
