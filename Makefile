@@ -45,6 +45,11 @@ assets: build
 install: build
 	cmake --install build
 
+# HTML API reference of the framework in build/docs/html; fails on any
+# Doxygen warning (an undocumented public declaration among them).
+docs: configure
+	cmake --build build --target docs
+
 # Debian packages glorps_<version>_amd64.deb and libtuvcode-dev_<version>_amd64.deb
 # in build-deb/, built with Debian's hardening flags.
 DEB_FLAGS = -DCMAKE_BUILD_TYPE=Release -DGLORPS_TESTS=OFF -DGLORPS_PACKAGE=ON \
@@ -60,4 +65,4 @@ deb: deps
 	cd build-deb && rm -f *.deb && cpack
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-deb build-docs
+	rm -rf build build-asan build-bench build-fuzz build-deb
