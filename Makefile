@@ -4,7 +4,10 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?=
 
-.PHONY: all deps configure build run test asan bench fuzz assets install deb docs clean
+WEB_PORT ?= 8080
+
+.PHONY: all deps configure build run test asan bench fuzz assets install deb docs clean \
+        web-deps web web-run web-dist web-test
 
 all: build
 
@@ -20,8 +23,9 @@ build: configure
 run: build
 	build/bin/glorps
 
-test: build
+test: build web
 	cd build && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
+	$(MAKE) --no-print-directory web-test
 
 asan: deps
 	cmake -S . -B build-asan -DGLORPS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
@@ -50,6 +54,21 @@ install: build
 docs: configure
 	cmake --build build --target docs
 
+# The web build: Emscripten, a static site in build-web/site/.
+web-deps: deps
+	@scripts/web-deps
+
+web: web-deps
+	emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-web -j $(JOBS) --target glorps_game
+
+# Serves the site on 127.0.0.1 (WEB_PORT, 8080 by default).
+web-run: web
+	scripts/web-serve build-web/site $(WEB_PORT)
+
+web-test: web
+	cd build-web && ctest --output-on-failure $(CTEST_FLAGS)
+
 # Debian packages glorps_<version>_amd64.deb and libtuvcode-dev_<version>_amd64.deb
 # in build-deb/, built with Debian's hardening flags.
 DEB_FLAGS = -DCMAKE_BUILD_TYPE=Release -DGLORPS_TESTS=OFF -DGLORPS_PACKAGE=ON \
@@ -65,4 +84,4 @@ deb: deps
 	cd build-deb && rm -f *.deb && cpack
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-deb
+	rm -rf build build-asan build-bench build-fuzz build-deb build-web

@@ -1,11 +1,18 @@
 # A framework module is every source file in its folder that carries its
 # prefix: tuv_gfx is tuvcode/tuv_gfx*.cpp, tuv_driver is tuvcode/tuv_driver*.cpp.
+# EXCLUDE globs drop the files of the other platforms.
 function(tuv_module name)
-  cmake_parse_arguments(M "" "" "GLOBS;DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "GLOBS;EXCLUDE;DEPS" ${ARGN})
   set(srcs)
   foreach(g ${M_GLOBS})
     file(GLOB found CONFIGURE_DEPENDS ${g})
     list(APPEND srcs ${found})
+  endforeach()
+  foreach(g ${M_EXCLUDE})
+    file(GLOB found CONFIGURE_DEPENDS ${g})
+    if(found)
+      list(REMOVE_ITEM srcs ${found})
+    endif()
   endforeach()
   list(SORT srcs)
   add_library(${name} STATIC ${srcs})
