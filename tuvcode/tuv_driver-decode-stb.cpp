@@ -67,7 +67,10 @@ static bool _decode_wav_open(DriverDecoder *d) {
             d->format = tag;
             d->channels = _decode_u16(chunk + 10);
             d->rate = (int)_decode_u32(chunk + 12);
-            d->bytes = _decode_u16(chunk + 22) / 8;
+            // samples sit in whole-byte containers (12 bits in 2 bytes, high bits first)
+            int align = _decode_u16(chunk + 20), bits = _decode_u16(chunk + 22);
+            d->bytes = d->channels > 0 && align % d->channels == 0 ? align / d->channels : 0;
+            if (bits == 0 || bits > d->bytes * 8) d->bytes = 0;
             have_fmt = true;
         } else if (memcmp(chunk, "data", 4) == 0 && have_fmt) {
             bool known = (d->format == DECODE_WAV_PCM && d->bytes >= 1 && d->bytes <= 4) ||
