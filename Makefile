@@ -60,11 +60,17 @@ web-deps: deps
 
 web: web-deps
 	emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
-	cmake --build build-web -j $(JOBS) --target glorps_game
+	cmake --build build-web -j $(JOBS)
 
 # Serves the site on 127.0.0.1 (WEB_PORT, 8080 by default).
 web-run: web
 	scripts/web-serve build-web/site $(WEB_PORT)
+
+# A zip with index.html at its root, as static hosts and game portals take it.
+web-dist: web
+	rm -f build-web/glorps-web.zip
+	cd build-web/site && zip -q -9 -X -r ../glorps-web.zip index.html index.js index.wasm index.data
+	@ls -l build-web/glorps-web.zip | awk '{print "build-web/glorps-web.zip: " $$5 " bytes"}'
 
 web-test: web
 	cd build-web && ctest --output-on-failure $(CTEST_FLAGS)

@@ -6,7 +6,7 @@
 // display connection is lost. tuv_driver-sdl.cpp calls these through the
 // hooks in tuv_driver-private.h; nothing here touches SDL.
 //
-// Sections: state, helpers (clipboard, signals), hooks for the SDL half,
+// Sections: state, helpers (clipboard, signals), hooks for the SDL half, main loop,
 // executable path, desktop services.
 #include "tuv_driver-private.h"
 
@@ -366,6 +366,20 @@ bool _driver_platform_work_area(int *w, int *h) {
     XCloseDisplay(d);
     if (!ok) *w = *h = 0;
     return ok;
+}
+
+bool _driver_platform_event(Event *) { return false; }
+
+void _driver_platform_video_mode(int *, int *, int *) {}
+
+void _driver_platform_doc_saved() {}  // fsync and rename already made it last
+
+// ---------------------------------------------------------------------------
+// Main loop
+
+void driver_main_loop(bool (*frame)()) {
+    while (frame()) {
+    }
 }
 
 // ---------------------------------------------------------------------------

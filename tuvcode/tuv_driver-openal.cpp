@@ -26,7 +26,19 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL has no alext.h: the few extension names used here.
+#define AL_SOURCE_SPATIALIZE_SOFT 0x1214
+#define ALC_FORMAT_CHANNELS_SOFT 0x1990
+#define ALC_FORMAT_TYPE_SOFT 0x1991
+#define ALC_FLOAT_SOFT 0x1406
+#define ALC_STEREO_SOFT 0x1501
+#define ALC_HRTF_SOFT 0x1992
+typedef ALCdevice *(*LPALCLOOPBACKOPENDEVICESOFT)(const ALCchar *);
+typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice *, ALCvoid *, ALCsizei);
+#else
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -381,6 +393,10 @@ static void _audio_work(_AudioData *a) {
 // Thread start and join live here alone, so that a platform without threads
 // can run the open inline instead (and refill streams from elsewhere).
 static bool _audio_worker_start(_AudioData *a) {
+#ifdef __EMSCRIPTEN__
+    (void)a;
+    return false;  // no threads in the page: opened inline, refilled by _driver_audio_pump
+#endif
     a->opening = true;
     try {
         a->worker = std::thread(_audio_work, a);
@@ -437,6 +453,12 @@ bool _driver_audio_is_init() {
 
 int _driver_audio_get_ticks() { return (int)driver_timer_get_ticks(); }
 
+void _driver_audio_pump() {
+    std::unique_lock<std::mutex> hold;
+    _AudioData *a = _audio_hold(hold);
+    if (a && a->engine && !a->loopback && !a->worker.joinable()) _audio_service(a);
+}
+
 // ---- samples ----------------------------------------------------------------------------
 
 int driver_audio_sample_load(const char *path) {
@@ -480,8 +502,12 @@ void driver_audio_sample_play(int id, float volume, float pan) {
         _audio_set_volume(sounds[k], (float)((double)volume * share[k]));
         start[n++] = sounds[k];
     }
+#ifdef __EMSCRIPTEN__
+    for (int k = 0; k < n; k++) alSourcePlay(start[k]);  // alSourcePlayv throws in the browser
+#else
     // both start in the same mixing step
     if (n) alSourcePlayv(n, start);
+#endif
 }
 
 // ---- streams ----------------------------------------------------------------------------

@@ -18,6 +18,9 @@ void _driver_audio_deinit();
 bool _driver_audio_is_init();
 /// Milliseconds of the driver's frame timer.
 int _driver_audio_get_ticks();
+/// Refills the streams' queues where no worker thread does it (the page);
+/// the driver's event poll calls it. Does nothing while the worker runs.
+void _driver_audio_pump();
 
 // ---- samples ----------------------------------------------------------------
 

@@ -40,6 +40,14 @@ int _driver_platform_lock(const char *dir);
 // The desktop's room for a window's contents when the platform knows it
 // (work area less the frame); false otherwise.
 bool _driver_platform_work_area(int *w, int *h);
+// An event of the platform's own (page hidden, page resized) into e, taken
+// before the window system's; false when none is pending.
+bool _driver_platform_event(Event *e);
+// The video mode about to be asked for, which the platform may change (the
+// web fills the page whatever the request).
+void _driver_platform_video_mode(int *w, int *h, int *fs);
+// A document was just replaced (the web copies it to lasting storage).
+void _driver_platform_doc_saved();
 // The running executable's full path into buf; false when unknown or too long.
 bool _driver_exe_path(char *buf, size_t size);
 // SDL shut down (driver_deinit).
