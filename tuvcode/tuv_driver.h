@@ -229,7 +229,8 @@ std::string driver_data_load(const char *fname);   ///< whole data file, binary-
 /// The asset catalogue "data.json" decoded once and shared by the modules that
 /// read it (graphics, fonts, mixer): decoded again only when the file differs
 /// (path, size, change time). Never null; a missing or broken file gives an
-/// empty or partial value. Main thread only.
+/// empty or partial value, and once (per file) the line "cannot read the
+/// asset catalogue <path>: <reason>" on standard error. Main thread only.
 std::shared_ptr<var> driver_data_catalogue();
 
 const char *driver_doc_fname(const char *fname);   ///< document folder + "/" + fname
