@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?=
 
-.PHONY: all deps configure build run test asan bench fuzz assets install clean
+.PHONY: all deps configure build run test asan tsan bench fuzz assets install clean
 
 all: build
 
@@ -28,6 +28,14 @@ asan: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
+# The threaded parts (the audio worker, start-up and shut-down) under
+# ThreadSanitizer: the audio, mixer and start-up tests.
+TSAN_TESTS ?= audio|mixer|shell
+tsan: deps
+	cmake -S . -B build-tsan -DGLORPS_TSAN=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_FLAGS)
+
 bench: deps
 	cmake -S . -B build-bench -DGLORPS_BENCH=ON -DGLORPS_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
@@ -46,4 +54,4 @@ install: build
 	cmake --install build
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz
+	rm -rf build build-asan build-tsan build-bench build-fuzz

@@ -268,3 +268,5 @@ unsigned driver_tex_load(const char *fname) {
     fprintf(stderr, "driver_tex_load %s\n", path);
     return _driver_tex_load_sdl(path);
 }
+
+void driver_tex_prefetch(const char *fname) { _driver_tex_prefetch_path(driver_data_fname(fname)); }
