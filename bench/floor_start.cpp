@@ -5,7 +5,10 @@
 // floor), then 60 more (the memory floor), and prints its peak resident
 // memory as "floor-peak-kb <n>" on standard error.
 //
-//     glorps-floor [--window]
+//     glorps-floor [--window] [--hold]
+//
+// --hold keeps the process, window and all, after the line until it is
+// killed, so its memory can be examined.
 #include <GL/gl.h>
 #include <SDL.h>
 
@@ -34,7 +37,11 @@ static long peak_kb() {
 }
 
 int main(int argc, char **argv) {
-    bool fullscreen = !(argc > 1 && strcmp(argv[1], "--window") == 0);
+    bool fullscreen = true, hold = false;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--window") == 0) fullscreen = false;
+        if (strcmp(argv[i], "--hold") == 0) hold = true;
+    }
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
     setenv("SDL_VIDEODRIVER", "x11", 0);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
@@ -59,6 +66,7 @@ int main(int argc, char **argv) {
         while (SDL_PollEvent(&e)) {}
     }
     fprintf(stderr, "floor-peak-kb %ld\n", peak_kb());
+    while (hold) SDL_Delay(1000);
     SDL_Quit();
     return 0;
 }
