@@ -1,14 +1,24 @@
 # A framework module is every source file in its folder that carries its
 # prefix: tuv_gfx is tuvcode/tuv_gfx*.cpp, tuv_driver is tuvcode/tuv_driver*.cpp.
+# EXCLUDE globs drop the files of the other platforms.
 function(tuv_module name)
-  cmake_parse_arguments(M "" "" "GLOBS;DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "GLOBS;EXCLUDE;DEPS" ${ARGN})
   set(srcs)
   foreach(g ${M_GLOBS})
     file(GLOB found CONFIGURE_DEPENDS ${g})
     list(APPEND srcs ${found})
   endforeach()
+  foreach(g ${M_EXCLUDE})
+    file(GLOB found CONFIGURE_DEPENDS ${g})
+    if(found)
+      list(REMOVE_ITEM srcs ${found})
+    endif()
+  endforeach()
   list(SORT srcs)
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/tuvcode)
+  # Installed, the headers sit in include/tuvcode/ (see cmake/Install.cmake).
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/tuvcode>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/tuvcode>)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()

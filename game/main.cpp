@@ -2,9 +2,18 @@
 // one frame, until the record's quit flag is set.
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "game.h"
 
-extern "C" int SDL_main(int, char **) {
+// The one argument the game answers: "--version" prints the version and
+// exits. Every other argument is ignored.
+extern "C" int SDL_main(int argc, char **argv) {
+    if (argc > 1 && strcmp(argv[1], "--version") == 0) {
+        printf("glorps %s\n", GLORPS_VERSION);
+        return 0;
+    }
     Game game;
     game.clear();  // no game, every blob slot free
     game.init();

@@ -28,14 +28,16 @@
 // ---------------------------------------------------------------------------
 // State
 
-// The frame timer's state lives for the process: its first tick fixes the
-// time base; the step pattern follows the global step count.
+// The frame timer's state: the first tick after driver_init fixes the time
+// base (SDL's clock starts again at 0 with SDL); the step pattern follows the
+// step count. Times are unsigned ms compared by their difference, so the
+// clock may wrap (SDL's does after 49.7 days).
 struct _DriverTimer {
-    bool init;            // false until the first tick
-    int frame;            // steps counted so far
-    int next;             // tick time (ms) at which the next step is due
-    DriverTicksFn ticks;  // clock read by the timer (SDL_GetTicks by default)
-    DriverDelayFn delay;  // sleep used by the timer (SDL_Delay by default)
+    bool init;                // false until the first tick
+    unsigned long long frame; // steps counted so far
+    unsigned next;            // tick time (ms) at which the next step is due
+    DriverTicksFn ticks;      // clock read by the timer (SDL_GetTicks by default)
+    DriverDelayFn delay;      // sleep used by the timer (SDL_Delay by default)
 };
 
 static unsigned _driver_sdl_ticks() { return SDL_GetTicks(); }
@@ -57,16 +59,11 @@ enum {
 // ---------------------------------------------------------------------------
 // Helpers: timer
 
-// Length in ms of step number f: the whole ms of 1000/fps, plus one more on
-// a fixed share of every 37 steps (the fraction, in float as always).
-static int _driver_step_len(int fps, int f) {
-    float ms = (float)(1000.0 / fps);
-    int whole = (int)ms;
-    float frac = std::fabs(ms - (float)whole);
-    int threshold = (int)(frac * DRIVER_TIMER_PATTERN);
-    int t = (int)((float)(f * DRIVER_TIMER_PATTERN) * frac);
-    int extra = (t % DRIVER_TIMER_PATTERN < threshold) ? (ms > 0 ? 1 : ms < 0 ? -1 : 0) : 0;
-    return whole + extra;
+// Restarts the time base and the step count.
+static void _driver_timer_restart() {
+    _driver_timer.init = false;
+    _driver_timer.frame = 0;
+    _driver_timer.next = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -117,8 +114,9 @@ static SDL_Surface *_try_init_video(int w, int h, int fs) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, DRIVER_DEPTH_BITS);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, DRIVER_STENCIL_BITS);
     SDL_Surface *s = nullptr;
+    // A window the user may resize: the picture follows (resize events).
     if (!_driver_mode_hook || _driver_mode_hook(&mode_w, &mode_h, fs))
-        s = SDL_SetVideoMode(mode_w, mode_h, bpp, SDL_OPENGL | (fs ? SDL_FULLSCREEN : 0));
+        s = SDL_SetVideoMode(mode_w, mode_h, bpp, SDL_OPENGL | (fs ? SDL_FULLSCREEN : SDL_RESIZABLE));
     fprintf(stderr, "res: %d\n", s ? 1 : 0);
     if (!s) return nullptr;
 
@@ -161,7 +159,7 @@ static int _driver_key_code(SDLKey sym) {
     return DRIVER_KEY_NONE;
 }
 
-static int _driver_key_mods(SDLMod mod) {
+static int _driver_key_mods(int mod) {  // SDLMod, or Uint16 in Emscripten's headers
     int bits = 0;
     if (mod & KMOD_SHIFT) bits |= DRIVER_MOD_SHIFT;
     if (mod & KMOD_CTRL) bits |= DRIVER_MOD_CTRL;
@@ -214,6 +212,12 @@ static void _driver_translate(const SDL_Event &s, Event *e) {
     }
     case SDL_QUIT:
         e->type = DRIVER_EVENT_QUIT;
+        break;
+    case SDL_VIDEORESIZE:  // the user resized the window; the GL drawable follows it
+        e->type = DRIVER_EVENT_RESIZE;
+        e->w = (float)s.resize.w;
+        e->h = (float)s.resize.h;
+        glViewport(0, 0, s.resize.w, s.resize.h);  // a new context would start so
         break;
     default:
         break;
@@ -361,6 +365,8 @@ void driver_init() {
 #endif
     fflush(stdout);
 
+    _driver_timer_restart();
+    _driver_platform_init();
     _driver_audio_init();
 }
 
@@ -426,6 +432,22 @@ bool driver_video_minimize() { return SDL_WM_IconifyWindow() != 0; }
 
 void _driver_video_set_mode_hook(DriverModeHook hook) { _driver_mode_hook = hook; }
 
+bool driver_get_desktop_size(int *w, int *h) {
+    *w = *h = 0;
+    if (!_driver) return false;
+    if (_driver_platform_work_area(w, h)) return true;
+    if (_driver->desktop_w > 0) {  // read before the first mode was set
+        *w = _driver->desktop_w;
+        *h = _driver->desktop_h;
+        return true;
+    }
+    const SDL_VideoInfo *vi = SDL_GetVideoInfo();
+    if (!vi || vi->current_w <= 0 || vi->current_h <= 0) return false;
+    *w = vi->current_w;
+    *h = vi->current_h;
+    return true;
+}
+
 void driver_get_size(int *w, int *h) {
     *w = _driver ? _driver->width : 0;
     *h = _driver ? _driver->height : 0;
@@ -448,7 +470,10 @@ void driver_set_aspect(float aspect) {
 
 int driver_event_poll(Event *e) {
     memset(e, 0, sizeof *e);
-    _driver_platform_poll();
+    if (_driver_platform_poll()) {  // a hang-up: quit as a closed window does
+        e->type = DRIVER_EVENT_QUIT;
+        return 1;
+    }
     SDL_Event s;
     if (!SDL_PollEvent(&s)) return 0;
     _driver_translate(s, e);
@@ -466,28 +491,42 @@ void driver_timer_set(int fps) {
     if (_driver) _driver->fps = fps;
 }
 
+int _driver_timer_step_len(int fps, unsigned long long step) {
+    if (fps == 0) return 0;
+    float ms = (float)(1000.0 / fps);
+    int whole = (int)ms;
+    float frac = std::fabs(ms - (float)whole);
+    int threshold = (int)(frac * DRIVER_TIMER_PATTERN);
+    // the same 37-step pattern for ever: from the step's place in it
+    int f = (int)(step % DRIVER_TIMER_PATTERN);
+    int t = (int)((float)(f * DRIVER_TIMER_PATTERN) * frac);
+    int extra = (t % DRIVER_TIMER_PATTERN < threshold) ? (ms > 0 ? 1 : ms < 0 ? -1 : 0) : 0;
+    return whole + extra;
+}
+
 int driver_timer_tick() {
     if (!_driver || _driver->fps == 0) return 0;
     _DriverTimer &t = _driver_timer;
     int fps = _driver->fps;
     if (!t.init) {
-        t.next = (int)t.ticks();
+        t.next = t.ticks();
         t.init = true;
     }
-    int now = (int)t.ticks();
-    if (t.next > now) t.delay((unsigned)(t.next - now));
+    unsigned now = t.ticks();
+    int ahead = (int)(t.next - now);  // wrap-safe: the clock is unsigned
+    if (ahead > 0) t.delay((unsigned)ahead);
     int n = 0;
     for (;;) {
-        t.next += _driver_step_len(fps, t.frame);
+        t.next += (unsigned)_driver_timer_step_len(fps, t.frame);
         t.frame++;
         n++;
         if (n == DRIVER_TIMER_MAX_STEPS) {
             // a stall is dropped, not replayed
-            t.next = now + _driver_step_len(fps, t.frame);
+            t.next = now + (unsigned)_driver_timer_step_len(fps, t.frame);
             t.frame++;
             break;
         }
-        if (t.next >= now) break;
+        if ((int)(t.next - now) >= 0) break;
     }
     return n;
 }
@@ -497,9 +536,7 @@ unsigned driver_timer_get_ticks() { return SDL_GetTicks(); }
 void driver_timer_delay(unsigned ms) { SDL_Delay(ms); }
 
 void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay) {
-    _driver_timer.init = false;
-    _driver_timer.frame = 0;
-    _driver_timer.next = 0;
+    _driver_timer_restart();
     _driver_timer.ticks = ticks ? ticks : _driver_sdl_ticks;
     _driver_timer.delay = delay ? delay : _driver_sdl_delay;
 }

@@ -193,10 +193,11 @@ TEST_F(DriverFiles, CatalogueIsDecodedOnceUntilItsFileChanges) {
 }
 
 TEST_F(DriverFiles, PathsThatDoNotFitReachNoFile) {
-    std::string long_name(600, 'n');
+    std::string long_name(DRIVER_PATH_SIZE, 'n');
     EXPECT_STREQ(driver_doc_fname(long_name.c_str()), "");
     EXPECT_STREQ(driver_data_fname(long_name.c_str()), "");
-    driver_doc_save(long_name.c_str(), "abc", 3);
+    std::string said = capture_stderr([&] { EXPECT_FALSE(driver_doc_save(long_name.c_str(), "abc", 3)); });
+    EXPECT_EQ(said, "cannot save " + long_name + ": no document folder, or its path is too long\n");
     char buf[4];
     std::string err = capture_stderr([&] { EXPECT_EQ(driver_doc_load(long_name.c_str(), buf, 4), 0); });
     EXPECT_EQ(err, "file not found: \n");
