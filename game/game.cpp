@@ -138,6 +138,7 @@ void Game::init() {
     load();
     driver_timer_set(GAME_STEPS_PER_SECOND);
     tuv_web_init();
+    hello_prefetch(state);  // the first screen's pictures decode while the window opens
     video_reset();
     mixer_init();
     fbo_tex = 0;

@@ -380,6 +380,8 @@ unsigned driver_tex_load(const char *fname) {
     return _driver_tex_load_sdl(path);
 }
 
+void driver_tex_prefetch(const char *fname) { _driver_tex_prefetch_path(driver_data_fname(fname)); }
+
 // ---------------------------------------------------------------------------
 // Lifetime hooks
 

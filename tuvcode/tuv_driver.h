@@ -195,8 +195,16 @@ int _driver_timer_step_len(int fps, unsigned long long step);
 /// Image file (full path) as a premultiplied, mipmapped RGBA texture; the GL
 /// texture name, 0 on failure. Needs a current GL context.
 unsigned _driver_tex_load_sdl(const char *path);
+/// driver_tex_prefetch with the full path.
+void _driver_tex_prefetch_path(const char *path);
 /// Image file from the data folder; "driver_tex_load <path>" on standard error.
 unsigned driver_tex_load(const char *fname);
+/// Starts decoding the data folder's image file (and its mipmaps) on a thread
+/// of its own, so that the next driver_tex_load of it only uploads: for the
+/// first screen's images while the window opens. Needs no window; silent.
+void driver_tex_prefetch(const char *fname);
+/// Waits for every prefetch and drops those never loaded (driver_deinit).
+void _driver_tex_prefetch_clear();
 
 // ---------------------------------------------------------------------------
 // On-screen keyboard hooks for touch platforms; nothing on the desktop.
