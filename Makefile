@@ -6,7 +6,7 @@ CTEST_FLAGS ?=
 
 WEB_PORT ?= 8080
 
-.PHONY: all deps configure build run test asan bench fuzz assets install clean \
+.PHONY: all deps configure build run test asan bench fuzz assets install deb docs clean \
         web-deps web web-run web-dist web-test
 
 all: build
@@ -70,5 +70,19 @@ web-dist: web
 web-test: web
 	cd build-web && ctest --output-on-failure $(CTEST_FLAGS)
 
+# Debian packages glorps_<version>_amd64.deb and libtuvcode-dev_<version>_amd64.deb
+# in build-deb/, built with Debian's hardening flags.
+DEB_FLAGS = -DCMAKE_BUILD_TYPE=Release -DGLORPS_TESTS=OFF -DGLORPS_PACKAGE=ON \
+	-DCMAKE_INSTALL_PREFIX=/usr -DGLORPS_GAME_DIR=/opt/glorps \
+	-DGLORPS_BIN_LINK_DIR=/usr/games -DGLORPS_DESKTOP_DIR=/usr/share
+deb: deps
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B build-deb $(DEB_FLAGS) $(CMAKE_FLAGS) \
+	  -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	cmake --build build-deb -j $(JOBS)
+	cd build-deb && rm -f *.deb && cpack
+
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-web
+	rm -rf build build-asan build-bench build-fuzz build-deb build-docs build-web

@@ -1,5 +1,5 @@
 // tuv_driver-openal: the driver's audio half. Owns the sound engine (OpenAL
-// Soft, files decoded by libsndfile) and two numbered tables: samples (short
+// Soft, files decoded by the platform decoder) and two numbered tables: samples (short
 // sounds fired and forgotten) and streams (long sounds such as music, started,
 // stopped and re-levelled). Ids start at 1; 0 means nothing. Every call is a
 // silent no-op when no sound device could be opened.
@@ -7,9 +7,11 @@
 
 // ---- lifetime (driver_init / driver_deinit call these) ----------------------
 
-// Opens the default output device; a second call while started does nothing.
+// Starts opening the default output device on the audio worker and returns;
+// every other call waits for the open. A second call while started does nothing.
 void _driver_audio_init();
-// Releases every playback, source and the device; ids start from 1 again after.
+// Joins the worker, then releases every playback, source and the device; ids
+// start from 1 again after.
 void _driver_audio_deinit();
 // True when the device is started and holds an engine.
 bool _driver_audio_is_init();

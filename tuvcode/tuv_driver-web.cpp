@@ -117,7 +117,12 @@ static void _driver_web_listen() {
 // ---------------------------------------------------------------------------
 // Hooks for the SDL half
 
-void _driver_platform_poll() { _driver_web_follow_page(); }
+void _driver_platform_init() {}  // the page's listeners come with the main loop
+
+bool _driver_platform_poll() {
+    _driver_web_follow_page();
+    return false;  // nothing outside asks a tab to quit
+}
 
 void _driver_platform_deinit() {
     if (_driver) {
@@ -149,6 +154,15 @@ void _driver_platform_video_mode(int *w, int *h, int *fs) {
 
 void _driver_platform_doc_saved() {
     EM_ASM({ Module['driverSyncDocuments'](); });
+}
+
+// Another tab of the game shares the page's storage; nothing here can lock it.
+int _driver_platform_lock(const char *) { return -1; }
+
+// The page is the game's whole room: video modes fill it whatever is asked.
+bool _driver_platform_work_area(int *w, int *h) {
+    *w = *h = 0;
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,11 @@
 // Everything here runs on the main thread.
 #pragma once
 
+#include <climits>
+#include <memory>
 #include <string>
+
+struct var;  // the dynamic value (util/tuv_var.h)
 
 // ---------------------------------------------------------------------------
 // Input event record: 21 four-byte fields. The driver clears the whole record
@@ -92,7 +96,7 @@ enum {
 // Named limits.
 enum {
     DRIVER_CAPTION_SIZE = 256,   // caption field, terminator included
-    DRIVER_PATH_SIZE = 512,      // each static path buffer, terminator included
+    DRIVER_PATH_SIZE = PATH_MAX, // each static path buffer, terminator included: the platform's limit
     DRIVER_TIMER_MAX_STEPS = 8,  // most logic steps one driver_timer_tick returns
     DRIVER_TEX_MAX_SIDE = 8192,  // image files larger on a side are refused before decoding
 };
@@ -112,6 +116,11 @@ void driver_app_exit();  // platform back/exit key; nothing on the desktop
 // saved) before the tab stops drawing.
 void driver_main_loop(bool (*frame)());
 
+// Called when the platform is about to end the program without returning to
+// the main loop (the display connection was lost): the last chance to save.
+// Null (the default) does nothing. The window and GL are gone by then.
+void driver_set_exit_hook(void (*hook)());
+
 // ---------------------------------------------------------------------------
 // Window
 
@@ -127,6 +136,11 @@ bool driver_video_minimize();   // true when the window could be iconified
 // (the default) asks SDL for the size as given.
 typedef bool (*DriverModeHook)(int *w, int *h, int fs);
 void _driver_video_set_mode_hook(DriverModeHook hook);
+
+// Room for a window's contents on the desktop: the screen less panels and
+// the window frame where the desktop says so, else the whole screen; false
+// (and 0 x 0) when unknown. Needs the driver up.
+bool driver_get_desktop_size(int *w, int *h);
 
 void driver_get_size(int *w, int *h);  // window size in pixels
 void driver_set_size(int w, int h);
@@ -150,10 +164,13 @@ void driver_timer_delay(unsigned ms);
 
 // Clock seam: the timer reads the time and sleeps through these (SDL's by
 // default; null restores them). Setting a clock restarts the timer's time
-// base and step count, as at process start.
+// base and step count, as at process start (driver_init does the same).
 typedef unsigned (*DriverTicksFn)();
 typedef void (*DriverDelayFn)(unsigned ms);
 void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay);
+// Length in ms of logic step number step at fps steps per second: the whole
+// ms of 1000 / fps, plus one on a fixed share of every 37 steps.
+int _driver_timer_step_len(int fps, unsigned long long step);
 
 // ---------------------------------------------------------------------------
 // Textures
@@ -192,15 +209,35 @@ int _driver_fsize(const char *path);    // size in bytes (at most INT_MAX), 0 if
 
 const char *driver_data_fname(const char *fname);  // data folder + "/" + fname
 std::string driver_data_load(const char *fname);   // whole data file, binary-safe; empty if missing
+// The asset catalogue "data.json" decoded once and shared by the modules that
+// read it (graphics, fonts, mixer): decoded again only when the file differs
+// (path, size, change time). Never null; a missing or broken file gives an
+// empty or partial value. Main thread only.
+std::shared_ptr<var> driver_data_catalogue();
 
 const char *driver_doc_fname(const char *fname);   // document folder + "/" + fname
 // Replaces the document with exactly len bytes; the old file stays whole
-// until the new one is complete.
-void driver_doc_save(const char *fname, const void *data, int len);
+// until the new one is complete. A document that is a symbolic link is
+// written through to the link's target. False, after the line
+// "cannot save <path>: <reason>" on standard error, when it was not saved.
+bool driver_doc_save(const char *fname, const void *data, int len);
 // Reads the whole document into the start of buf: the bytes read (the
-// file's size), or 0 when it is missing or larger than len (buf untouched
-// then). Bytes of buf past the file's length keep their content.
+// file's size), or 0 when it is missing, unreadable or larger than len (buf
+// untouched then). Bytes of buf past the file's length keep their content.
 int driver_doc_load(const char *fname, void *buf, int len);
+// Why the last driver_doc_load could not read a document that is there
+// ("too large", or the system's reason); null when it read it or there was
+// none to read.
+const char *driver_doc_unreadable();
+// Moves a document the program cannot use out of the way, as
+// "<fname>.unreadable" (".unreadable.2", ... when taken: an earlier one is
+// never replaced), with one line on standard error saying why. True when
+// moved, or when there was nothing to move.
+bool driver_doc_set_aside(const char *fname, const char *why);
+// Claims the document folder for this process, for as long as the driver is
+// up. False when another running program holds it (both would write the same
+// documents); true otherwise, also when there is no folder to claim.
+bool driver_doc_lock();
 
 // ---------------------------------------------------------------------------
 // Desktop services

@@ -166,7 +166,7 @@ public:
     // measures its content. A null w is ignored.
     void add(Widget *w, int x, int y);
     // Deletes every child; hover and focus are forgotten.
-    void clear();
+    virtual void clear();
     // The topmost non-inert child at (px, py) in content coordinates, or null.
     Widget *hit(float px, float py);
 
@@ -229,6 +229,7 @@ public:
     Widget *filler = nullptr;  // inert first child spanning the grid, carries the requested size
 
     Table();
+    void clear() override;  // every child goes; a new filler takes the old one's place
     void tr() { row++; col = 0; }  // starts a row (the first one too)
     // Places w in the next cell; col/row -1 take the cursor, other values
     // move it there (values below -1 count as 0).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <stdint.h>
 
 // Field sizes and buffer steps.
 enum {
@@ -46,7 +47,7 @@ struct WebRequest {
     WebBuffer response;             // every byte received
     int header_len;                 // header length incl. blank line; 0 until found
     int state;                      // TUV_WEB_CREATED .. TUV_WEB_DONE
-    int deadline;                   // epoch second after which the request fails
+    int64_t deadline;               // epoch second after which the request fails (64-bit: past 2038)
     int timeout;                    // seconds allowed without progress
     int sock;                       // socket, -1 when none
     struct sockaddr_in addr;        // server address (first of the host)
@@ -78,9 +79,9 @@ int tuv_web_urlencode_len(const char *s, int len);
 // Url-encodes s into dest (size n), always NUL-terminated; drops what does not fit.
 void tuv_web_urlencode(char *dest, int n, const char *s, int len);
 // Moves the deadline to now + timeout and returns it.
-int tuv_web_reset_timeout(WebRequest *r);
-// Seconds since the epoch.
-int tuv_web_get_ticks(void);
+int64_t tuv_web_reset_timeout(WebRequest *r);
+// Seconds since the epoch, 64-bit (past 2038, and where long is 32 bits).
+int64_t tuv_web_get_ticks(void);
 // Does nothing.
 void tuv_web_delay(void);
 // Closes the socket, frees the buffers and the record; null is ignored.

@@ -29,18 +29,18 @@ struct Pcm {
 std::string data_path(const char *name) { return std::string(GLORPS_SOURCE_DIR "/data/") + name; }
 
 struct Closer {
-    void operator()(DriverDecoder *d) const { _driver_decode_close(d); }
+    void operator()(_AudioDecoder *d) const { _audio_decoder_close(d); }
 };
-using Decoder = std::unique_ptr<DriverDecoder, Closer>;
+using Decoder = std::unique_ptr<_AudioDecoder, Closer>;
 
 // Everything the decoder gives, read in small steps.
-Pcm decode_all(DriverDecoder *d) {
+Pcm decode_all(_AudioDecoder *d) {
     Pcm p;
-    p.channels = _driver_decode_channels(d);
-    p.rate = _driver_decode_rate(d);
+    p.channels = _audio_decoder_channels(d);
+    p.rate = _audio_decoder_rate(d);
     std::vector<short> chunk(1000 * p.channels);
     long n;
-    while ((n = _driver_decode_read(d, chunk.data(), 1000)) > 0)
+    while ((n = _audio_decoder_read(d, chunk.data(), 1000)) > 0)
         p.samples.insert(p.samples.end(), chunk.begin(), chunk.begin() + n * p.channels);
     return p;
 }
@@ -73,25 +73,25 @@ std::string wav(int tag, int channels, int rate, int bits, const std::string &da
 TEST(AudioDecode, GameWavFilesDecodeAsLibsndfileReadsThem) {
     for (const char *name : {"alarm.wav", "blob.wav", "click.wav", "scream.wav", "spray.wav"}) {
         SCOPED_TRACE(name);
-        Decoder d(_driver_decode_open_file(data_path(name).c_str()));
+        Decoder d(_audio_decoder_open_file(data_path(name).c_str()));
         ASSERT_TRUE(d);
         Pcm ours = decode_all(d.get()), theirs = sndfile_all(data_path(name));
         EXPECT_EQ(ours.channels, theirs.channels);
         EXPECT_EQ(ours.rate, theirs.rate);
-        EXPECT_EQ(_driver_decode_frames(d.get()), (long)theirs.samples.size() / theirs.channels);
+        EXPECT_EQ(_audio_decoder_frames(d.get()), (long long)theirs.samples.size() / theirs.channels);
         EXPECT_TRUE(ours.samples == theirs.samples);
     }
 }
 
 TEST(AudioDecode, OggMusicFromMemoryMatchesLibsndfile) {
     std::string bytes = read_file(data_path("intro.ogg"));
-    Decoder d(_driver_decode_open_memory(bytes.data(), bytes.size()));
+    Decoder d(_audio_decoder_open_memory(bytes.data(), bytes.size()));
     ASSERT_TRUE(d);
     Pcm ours = decode_all(d.get()), theirs = sndfile_all(data_path("intro.ogg"));
     ASSERT_EQ(ours.channels, 2);
     EXPECT_EQ(ours.rate, theirs.rate);
     ASSERT_EQ(ours.samples.size(), theirs.samples.size());
-    EXPECT_EQ(_driver_decode_frames(d.get()), (long)ours.samples.size() / 2);
+    EXPECT_EQ(_audio_decoder_frames(d.get()), (long long)ours.samples.size() / 2);
     // Two Vorbis decoders round differently; the waves are the same.
     double diff = 0, level = 0;
     for (size_t i = 0; i < ours.samples.size(); i++) {
@@ -106,17 +106,17 @@ TEST(AudioDecode, OggMusicFromMemoryMatchesLibsndfile) {
 TEST(AudioDecode, SeekReadsOnFromTheFrameAsked) {
     for (const char *name : {"alarm.wav", "intro.ogg"}) {
         SCOPED_TRACE(name);
-        Decoder all(_driver_decode_open_file(data_path(name).c_str()));
-        Decoder d(_driver_decode_open_file(data_path(name).c_str()));
+        Decoder all(_audio_decoder_open_file(data_path(name).c_str()));
+        Decoder d(_audio_decoder_open_file(data_path(name).c_str()));
         ASSERT_TRUE(all && d);
         Pcm whole = decode_all(all.get());
-        long frame = _driver_decode_frames(d.get()) / 2, c = whole.channels;
-        ASSERT_TRUE(_driver_decode_seek(d.get(), frame));
+        long long frame = _audio_decoder_frames(d.get()) / 2, c = whole.channels;
+        ASSERT_TRUE(_audio_decoder_seek(d.get(), frame));
         std::vector<short> got(100 * c);
-        ASSERT_EQ(_driver_decode_read(d.get(), got.data(), 100), 100);
-        for (long i = 0; i < 100 * c; i++) EXPECT_NEAR(got[i], whole.samples[frame * c + i], 2) << i;
-        EXPECT_FALSE(_driver_decode_seek(d.get(), _driver_decode_frames(d.get()) + 1));
-        EXPECT_FALSE(_driver_decode_seek(d.get(), -1));
+        ASSERT_EQ(_audio_decoder_read(d.get(), got.data(), 100), 100);
+        for (long long i = 0; i < 100 * c; i++) EXPECT_NEAR(got[i], whole.samples[frame * c + i], 2) << i;
+        EXPECT_FALSE(_audio_decoder_seek(d.get(), _audio_decoder_frames(d.get()) + 1));
+        EXPECT_FALSE(_audio_decoder_seek(d.get(), -1));
     }
 }
 
@@ -136,7 +136,7 @@ TEST(AudioDecode, EightBitAndFloatWavScaleTo16Bits) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bits);
         std::string file = wav(c.tag, 1, 8000, c.bits, c.data);
-        Decoder d(_driver_decode_open_memory(file.data(), file.size()));
+        Decoder d(_audio_decoder_open_memory(file.data(), file.size()));
         ASSERT_TRUE(d);
         EXPECT_TRUE(decode_all(d.get()).samples == c.want);
     }
@@ -148,21 +148,22 @@ TEST(AudioDecode, FilesThatAreNoSoundAreRefused) {
     std::string no_fmt = good;
     memcpy(&no_fmt[12], "junk", 4);  // the fmt chunk under another name
     std::string bad_channels = wav(1, 0, 8000, 16, pcm16);
+    std::string surround = wav(1, 6, 8000, 16, std::string(12, '\1'));  // mono or stereo only
     std::string bad_rate = wav(1, 1, 0, 16, pcm16);
     std::string bad_tag = wav(2, 1, 8000, 16, pcm16);  // ADPCM
     std::string bad_bits = wav(1, 1, 8000, 12, pcm16);
     std::string ogg = read_file(data_path("intro.ogg"));
     const std::string refused[] = {
-        "", "RIFF", good.substr(0, 20), no_fmt, bad_channels, bad_rate, bad_tag, bad_bits,
+        "", "RIFF", good.substr(0, 20), no_fmt, bad_channels, surround, bad_rate, bad_tag, bad_bits,
         std::string(4096, '\x55'), ogg.substr(0, 200),
     };
     int i = 0;
     for (const std::string &bytes : refused) {
         SCOPED_TRACE(i++);
-        EXPECT_EQ(_driver_decode_open_memory(bytes.data(), bytes.size()), nullptr);
+        EXPECT_EQ(_audio_decoder_open_memory(bytes.data(), bytes.size()), nullptr);
     }
-    EXPECT_EQ(_driver_decode_open_file("/nonexistent/x.wav"), nullptr);
-    EXPECT_EQ(_driver_decode_open_memory(nullptr, 10), nullptr);
+    EXPECT_EQ(_audio_decoder_open_file("/nonexistent/x.wav"), nullptr);
+    EXPECT_EQ(_audio_decoder_open_memory(nullptr, 10), nullptr);
 }
 
 TEST(AudioDecode, WavDataLongerThanTheFilePlaysWhatIsThere) {
@@ -170,9 +171,9 @@ TEST(AudioDecode, WavDataLongerThanTheFilePlaysWhatIsThere) {
     memset(&file[40], 0xff, 4);  // data chunk length: 4 GiB
     // a heap copy of exactly the file, so reading past it would be caught
     std::vector<char> exact(file.begin(), file.end());
-    Decoder d(_driver_decode_open_memory(exact.data(), exact.size()));
+    Decoder d(_audio_decoder_open_memory(exact.data(), exact.size()));
     ASSERT_TRUE(d);
-    EXPECT_EQ(_driver_decode_frames(d.get()), 100);
+    EXPECT_EQ(_audio_decoder_frames(d.get()), 100);
     EXPECT_EQ(decode_all(d.get()).samples.size(), 200u);
 }
 
