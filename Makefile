@@ -49,6 +49,11 @@ assets: build
 install: build
 	cmake --install build
 
+# HTML API reference of the framework in build/docs/html; fails on any
+# Doxygen warning (an undocumented public declaration among them).
+docs: configure
+	cmake --build build --target docs
+
 # The web build: Emscripten, a static site in build-web/site/.
 web-deps: deps
 	@scripts/web-deps
@@ -85,4 +90,4 @@ deb: deps
 	cd build-deb && rm -f *.deb && cpack
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-deb build-docs build-web
+	rm -rf build build-asan build-bench build-fuzz build-deb build-web

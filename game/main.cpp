@@ -25,6 +25,7 @@ static bool _main_frame() {
     return !game.quit;
 }
 
+
 // The one argument the game answers: "--version" prints the version and
 // exits. Every other argument is ignored.
 extern "C" int SDL_main(int argc, char **argv) {

@@ -1,8 +1,7 @@
 // tuv_driver-decode-stb: the browser's sound decoder (no libsndfile for
 // wasm). Ogg Vorbis through stb_vorbis, WAV (integer PCM, 8 to 32 bits, and
 // 32-bit float) through a small RIFF reader; both from memory, a file being
-// read whole first. Float WAV is clipped into 16 bits (not scaled by its
-// peak as on the desktop). Never keeps a file open.
+// read whole first. Never keeps a file open.
 //
 // Sections: state, helpers (WAV), decoders.
 #include "tuv_driver-decode.h"
@@ -29,10 +28,10 @@ enum {
 struct _AudioDecoder {
     std::string owned;           // the file's bytes when opened from a path
     const unsigned char *data;   // the sound's bytes (owned's, or the caller's)
-    size_t size;                 // their count
+    size_t size;
     stb_vorbis *vorbis;          // Ogg Vorbis stream; null for WAV
-    int channels;                // interleaved samples per frame
-    int rate;                    // frames per second
+    int channels;
+    int rate;
     long long frames;            // length in frames; -1 unknown
     // WAV only
     const unsigned char *pcm;    // first sample of the data chunk
@@ -75,7 +74,9 @@ static bool _decode_wav_open(_AudioDecoder *d) {
         } else if (memcmp(chunk, "data", 4) == 0 && have_fmt) {
             bool known = (d->format == DECODE_WAV_PCM && d->bytes >= 1 && d->bytes <= 4) ||
                          (d->format == DECODE_WAV_FLOAT && d->bytes == 4);
-            if (!known) return false;
+            if (!known || d->channels < 1 || d->channels > AUDIO_DECODE_MAX_CHANNELS || d->rate <= 0 ||
+                d->rate > AUDIO_DECODE_MAX_RATE)
+                return false;
             if (len > avail) len = avail;  // a cut file plays what it has
             d->pcm = chunk + 8;
             d->frames = (long long)(len / ((size_t)d->bytes * d->channels));
@@ -117,19 +118,11 @@ static bool _decode_init(_AudioDecoder *d) {
     if (!d->vorbis) return false;
     stb_vorbis_info info = stb_vorbis_get_info(d->vorbis);
     d->channels = info.channels;
-    d->rate = info.sample_rate <= (unsigned)AUDIO_DECODE_MAX_RATE ? (int)info.sample_rate : 0;
+    d->rate = (int)info.sample_rate;
     unsigned length = stb_vorbis_stream_length_in_samples(d->vorbis);
     d->frames = length > 0 ? (long long)length : -1;
-    return true;
-}
-
-// Keeps the decoder when its sound is one we play; frees it otherwise.
-static _AudioDecoder *_decode_accept(_AudioDecoder *d) {
-    if (_decode_init(d) && d->channels >= 1 && d->channels <= AUDIO_DECODE_MAX_CHANNELS && d->rate > 0 &&
-        d->rate <= AUDIO_DECODE_MAX_RATE)
-        return d;
-    _audio_decoder_close(d);
-    return nullptr;
+    return d->channels >= 1 && d->channels <= AUDIO_DECODE_MAX_CHANNELS && d->rate > 0 &&
+           d->rate <= AUDIO_DECODE_MAX_RATE;
 }
 
 _AudioDecoder *_audio_decoder_open_memory(const void *data, size_t size) {
@@ -137,7 +130,9 @@ _AudioDecoder *_audio_decoder_open_memory(const void *data, size_t size) {
     _AudioDecoder *d = new _AudioDecoder();
     d->data = (const unsigned char *)data;
     d->size = size;
-    return _decode_accept(d);
+    if (_decode_init(d)) return d;
+    _audio_decoder_close(d);
+    return nullptr;
 }
 
 _AudioDecoder *_audio_decoder_open_file(const char *path) {
@@ -151,7 +146,9 @@ _AudioDecoder *_audio_decoder_open_file(const char *path) {
     fclose(f);
     d->data = (const unsigned char *)d->owned.data();
     d->size = d->owned.size();
-    return _decode_accept(d);
+    if (_decode_init(d)) return d;
+    _audio_decoder_close(d);
+    return nullptr;
 }
 
 int _audio_decoder_channels(const _AudioDecoder *d) { return d->channels; }
@@ -165,14 +162,14 @@ long _audio_decoder_read(_AudioDecoder *d, short *out, long frames) {
                                                          (int)(frames * d->channels));
         return n > 0 ? n : 0;
     }
-    long long n = d->frames - d->pos;
-    if (n > frames) n = frames;
+    long long left = d->frames - d->pos;
+    long n = left < frames ? (long)left : frames;
     if (n <= 0) return 0;
     size_t stride = (size_t)d->bytes * d->channels;
     const unsigned char *s = d->pcm + (size_t)d->pos * stride;
-    for (long long i = 0; i < n * d->channels; i++, s += d->bytes) out[i] = _decode_wav_sample(d, s);
+    for (long i = 0; i < n * d->channels; i++, s += d->bytes) out[i] = _decode_wav_sample(d, s);
     d->pos += n;
-    return (long)n;
+    return n;
 }
 
 bool _audio_decoder_seek(_AudioDecoder *d, long long frame) {

@@ -6,8 +6,8 @@
 // display connection is lost. tuv_driver-sdl.cpp calls these through the
 // hooks in tuv_driver-private.h; nothing here touches SDL.
 //
-// Sections: state, helpers (clipboard, signals), hooks for the SDL half,
-// main loop, executable path, desktop services.
+// Sections: state, helpers (clipboard, signals), hooks for the SDL half, main loop,
+// executable path, desktop services.
 #include "tuv_driver-private.h"
 
 #include <X11/Xatom.h>

@@ -27,7 +27,6 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #ifdef __EMSCRIPTEN__
-#include <emscripten/eventloop.h>
 // The browser's OpenAL has no alext.h: the few extension names used here.
 #define AL_SOURCE_SPATIALIZE_SOFT 0x1214
 #define ALC_FORMAT_CHANNELS_SOFT 0x1990
@@ -391,26 +390,12 @@ static void _audio_work(_AudioData *a) {
     }
 }
 
-#ifdef __EMSCRIPTEN__
-// The worker's refill, run by the page's timer.
-static void _audio_web_service(void *) {
-    std::unique_lock<std::mutex> hold;
-    _AudioData *a = _audio_hold(hold);
-    if (a && a->engine && !a->loopback) _audio_service(a);
-}
-#endif
-
 // Thread start and join live here alone, so that a platform without threads
 // can run the open inline instead (and refill streams from elsewhere).
 static bool _audio_worker_start(_AudioData *a) {
 #ifdef __EMSCRIPTEN__
-    // No threads in the browser: the caller opens the device inline, and one
-    // timer of the page, for its whole life, refills whatever device is up.
-    static bool serviced = false;
-    if (!serviced) emscripten_set_interval(_audio_web_service, AUDIO_SERVICE_MS, nullptr);
-    serviced = true;
     (void)a;
-    return false;
+    return false;  // no threads in the page: opened inline, refilled by _driver_audio_pump
 #endif
     a->opening = true;
     try {
@@ -468,6 +453,12 @@ bool _driver_audio_is_init() {
 
 int _driver_audio_get_ticks() { return (int)driver_timer_get_ticks(); }
 
+void _driver_audio_pump() {
+    std::unique_lock<std::mutex> hold;
+    _AudioData *a = _audio_hold(hold);
+    if (a && a->engine && !a->loopback && !a->worker.joinable()) _audio_service(a);
+}
+
 // ---- samples ----------------------------------------------------------------------------
 
 int driver_audio_sample_load(const char *path) {
@@ -511,10 +502,10 @@ void driver_audio_sample_play(int id, float volume, float pan) {
         _audio_set_volume(sounds[k], (float)((double)volume * share[k]));
         start[n++] = sounds[k];
     }
-    // both start in the same mixing step
 #ifdef __EMSCRIPTEN__
     for (int k = 0; k < n; k++) alSourcePlay(start[k]);  // alSourcePlayv throws in the browser
 #else
+    // both start in the same mixing step
     if (n) alSourcePlayv(n, start);
 #endif
 }

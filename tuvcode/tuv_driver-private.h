@@ -34,6 +34,12 @@ extern _DriverData *_driver;  // null while the driver is down
 void _driver_platform_init();
 bool _driver_platform_poll();
 void _driver_platform_deinit();
+// Locks the folder for this process until deinit: 1 locked, 0 held by
+// another process, -1 no lock possible here (no folder, no locking).
+int _driver_platform_lock(const char *dir);
+// The desktop's room for a window's contents when the platform knows it
+// (work area less the frame); false otherwise.
+bool _driver_platform_work_area(int *w, int *h);
 // An event of the platform's own (page hidden, page resized) into e, taken
 // before the window system's; false when none is pending.
 bool _driver_platform_event(Event *e);
@@ -42,12 +48,6 @@ bool _driver_platform_event(Event *e);
 void _driver_platform_video_mode(int *w, int *h, int *fs);
 // A document was just replaced (the web copies it to lasting storage).
 void _driver_platform_doc_saved();
-// Locks the folder for this process until deinit: 1 locked, 0 held by
-// another process, -1 no lock possible here (no folder, no locking).
-int _driver_platform_lock(const char *dir);
-// The desktop's room for a window's contents when the platform knows it
-// (work area less the frame); false otherwise.
-bool _driver_platform_work_area(int *w, int *h);
 // The running executable's full path into buf; false when unknown or too long.
 bool _driver_exe_path(char *buf, size_t size);
 // SDL shut down (driver_deinit).

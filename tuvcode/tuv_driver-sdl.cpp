@@ -241,7 +241,7 @@ static bool _driver_tex_size_ok(const char *path) {
     return w > 0 && h > 0 && w <= DRIVER_TEX_MAX_SIDE && h <= DRIVER_TEX_MAX_SIDE;
 }
 
-[[maybe_unused]] static bool _driver_gl_has(const char *ext) {  // not asked in the browser
+static bool _driver_gl_has(const char *ext) {
     const char *all = (const char *)glGetString(GL_EXTENSIONS);
     size_t n = strlen(ext);
     for (const char *p = all; p && (p = strstr(p, ext)) != nullptr; p += n)
@@ -256,13 +256,8 @@ typedef void (*_DriverGenMipmapFn)(GLenum target);
 // Uploads the bound texture's pixels with mipmaps built by the GL itself
 // (glGenerateMipmap, or GL_GENERATE_MIPMAP before GL 3); false when it has
 // neither, or for sides that are not powers of two (GLU scales those).
-static bool _driver_tex_mipmaps_gl(int w, int h, const unsigned char *px) {
+[[maybe_unused]] static bool _driver_tex_mipmaps_gl(int w, int h, const unsigned char *px) {
     if (!_driver_pow2(w) || !_driver_pow2(h)) return false;
-#ifdef __EMSCRIPTEN__
-    // WebGL has it in its core (and names its version otherwise)
-    _DriverGenMipmapFn generate = glGenerateMipmap;
-    bool automatic = false;
-#else
     const char *version = (const char *)glGetString(GL_VERSION);
     int major = 0, minor = 0;
     if (!version || sscanf(version, "%d.%d", &major, &minor) != 2) return false;
@@ -272,7 +267,6 @@ static bool _driver_tex_mipmaps_gl(int w, int h, const unsigned char *px) {
     else if (_driver_gl_has("GL_EXT_framebuffer_object"))
         generate = (_DriverGenMipmapFn)SDL_GL_GetProcAddress("glGenerateMipmapEXT");
     bool automatic = !generate && (major > 1 || (major == 1 && minor >= 4) || _driver_gl_has("GL_SGIS_generate_mipmap"));
-#endif
     if (!generate && !automatic) return false;
     while (glGetError() != GL_NO_ERROR) {}
     if (automatic) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
@@ -421,6 +415,7 @@ void driver_set_aspect(float aspect) {
 
 int driver_event_poll(Event *e) {
     memset(e, 0, sizeof *e);
+    _driver_audio_pump();
     if (_driver_platform_poll()) {  // a hang-up: quit as a closed window does
         e->type = DRIVER_EVENT_QUIT;
         return 1;
@@ -525,7 +520,10 @@ unsigned _driver_tex_load_sdl(const char *path) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
 #ifdef __EMSCRIPTEN__
-    GLint err = _driver_tex_mipmaps_gl(w, h, px) ? 0 : -1;  // no GLU in the browser
+    // No GLU in the browser: WebGL builds the mipmaps (the images are powers of two).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    GLint err = (GLint)glGetError();
 #else
     GLint err = _driver_tex_mipmaps_gl(w, h, px) ? 0
                                                  : gluBuild2DMipmaps(GL_TEXTURE_2D, 4, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
@@ -533,7 +531,7 @@ unsigned _driver_tex_load_sdl(const char *path) {
     stbi_image_free(px);
     if (err != 0) {
 #ifdef __EMSCRIPTEN__
-        fprintf(stderr, "glGenerateMipmap failed %s\n", path);
+        fprintf(stderr, "glGenerateMipmap failed %s: GL error 0x%x\n", path, (unsigned)err);
 #else
         fprintf(stderr, "gluBuild2DMipmaps failed %s: %s\n", path, (const char *)gluErrorString(err));
 #endif

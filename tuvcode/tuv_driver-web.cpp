@@ -117,11 +117,11 @@ static void _driver_web_listen() {
 // ---------------------------------------------------------------------------
 // Hooks for the SDL half
 
-void _driver_platform_init() {}  // the page's listeners come with the main loop
+void _driver_platform_init() {}
 
 bool _driver_platform_poll() {
     _driver_web_follow_page();
-    return false;  // nothing outside asks a tab to quit
+    return false;  // a page is never hung up on
 }
 
 void _driver_platform_deinit() {
@@ -152,17 +152,16 @@ void _driver_platform_video_mode(int *w, int *h, int *fs) {
     *fs = 0;
 }
 
-void _driver_platform_doc_saved() {
-    EM_ASM({ Module['driverSyncDocuments'](); });
-}
-
-// Another tab of the game shares the page's storage; nothing here can lock it.
+// Pages of the same origin share one store and have no folder lock to take.
 int _driver_platform_lock(const char *) { return -1; }
 
-// The page is the game's whole room: video modes fill it whatever is asked.
 bool _driver_platform_work_area(int *w, int *h) {
     *w = *h = 0;
-    return false;
+    return false;  // the canvas follows the page instead
+}
+
+void _driver_platform_doc_saved() {
+    EM_ASM({ Module['driverSyncDocuments'](); });
 }
 
 // ---------------------------------------------------------------------------

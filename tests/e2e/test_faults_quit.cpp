@@ -90,7 +90,7 @@ public:
     const std::string &display() const { return display_; }
     void kill_server() {
         if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
+        kill(pid_, SIGTERM);  // every client loses its connection; the server cleans up its lock
         waitpid(pid_, nullptr, 0);
         pid_ = 0;
     }
@@ -300,8 +300,12 @@ TEST_F(QuitFaults, WindowFitsASmallScreenAndFollowsAResize) {
     ASSERT_TRUE(game.start()) << game.log();
     faults::xdo({"key", "ctrl+f"});
     ASSERT_TRUE(game.wait_log("init_video: 800 600 800 600 480 320 0\n")) << game.log();
-    faults::sleep_ms(800);
-    e2e::Canvas c = e2e::find_canvas();
+    e2e::Canvas c;
+    for (int t = 0; t < 100 && c.ww == 0; t++) {  // until the window is mapped
+        faults::sleep_ms(100);
+        c = e2e::find_canvas();
+    }
+    faults::sleep_ms(500);
     EXPECT_EQ(c.ww, 800);
     EXPECT_EQ(c.wh, 600);
     EXPECT_GE(c.wx, 0);
@@ -322,8 +326,12 @@ TEST_F(QuitFaults, WindowFitsASmallScreenAndFollowsAResize) {
     XResizeWindow(d, w, 600, 400);
     XSync(d, False);
     XCloseDisplay(d);
-    faults::sleep_ms(1000);
     e2e::Shot after;
+    for (int t = 0; t < 50 && after.canvas.ww != 600; t++) {
+        faults::sleep_ms(100);
+        ASSERT_TRUE(after.grab_once());
+    }
+    faults::sleep_ms(500);  // a few frames at the new size
     ASSERT_TRUE(after.grab());
     EXPECT_EQ(after.canvas.ww, 600);
     // the canvas fills the new window (600 x 400 is its own shape), as it

@@ -110,11 +110,11 @@ TEST(AudioDecode, SeekReadsOnFromTheFrameAsked) {
         Decoder d(_audio_decoder_open_file(data_path(name).c_str()));
         ASSERT_TRUE(all && d);
         Pcm whole = decode_all(all.get());
-        long long frame = _audio_decoder_frames(d.get()) / 2, c = whole.channels;
+        long frame = _audio_decoder_frames(d.get()) / 2, c = whole.channels;
         ASSERT_TRUE(_audio_decoder_seek(d.get(), frame));
         std::vector<short> got(100 * c);
         ASSERT_EQ(_audio_decoder_read(d.get(), got.data(), 100), 100);
-        for (long long i = 0; i < 100 * c; i++) EXPECT_NEAR(got[i], whole.samples[frame * c + i], 2) << i;
+        for (long i = 0; i < 100 * c; i++) EXPECT_NEAR(got[i], whole.samples[frame * c + i], 2) << i;
         EXPECT_FALSE(_audio_decoder_seek(d.get(), _audio_decoder_frames(d.get()) + 1));
         EXPECT_FALSE(_audio_decoder_seek(d.get(), -1));
     }
@@ -148,13 +148,12 @@ TEST(AudioDecode, FilesThatAreNoSoundAreRefused) {
     std::string no_fmt = good;
     memcpy(&no_fmt[12], "junk", 4);  // the fmt chunk under another name
     std::string bad_channels = wav(1, 0, 8000, 16, pcm16);
-    std::string surround = wav(1, 6, 8000, 16, std::string(12, '\1'));  // mono or stereo only
     std::string bad_rate = wav(1, 1, 0, 16, pcm16);
     std::string bad_tag = wav(2, 1, 8000, 16, pcm16);  // ADPCM
     std::string bad_bits = wav(1, 1, 8000, 12, pcm16);
     std::string ogg = read_file(data_path("intro.ogg"));
     const std::string refused[] = {
-        "", "RIFF", good.substr(0, 20), no_fmt, bad_channels, surround, bad_rate, bad_tag, bad_bits,
+        "", "RIFF", good.substr(0, 20), no_fmt, bad_channels, bad_rate, bad_tag, bad_bits,
         std::string(4096, '\x55'), ogg.substr(0, 200),
     };
     int i = 0;
