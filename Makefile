@@ -62,6 +62,7 @@ web-run: web
 	scripts/web-serve build-web/site $(WEB_PORT)
 
 web-test: web
+	cmake --build build-web -j $(JOBS) --target web_framework_tests
 	cd build-web && ctest --output-on-failure $(CTEST_FLAGS)
 
 clean:
