@@ -55,7 +55,7 @@ web-deps: deps
 
 web: web-deps
 	emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
-	cmake --build build-web -j $(JOBS) --target glorps_game
+	cmake --build build-web -j $(JOBS) 
 
 # Serves the site on 127.0.0.1 (WEB_PORT, 8080 by default).
 web-run: web

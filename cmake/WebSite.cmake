@@ -6,14 +6,14 @@ set_target_properties(glorps PROPERTIES
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 target_link_options(glorps PRIVATE
   --shell-file ${WEB_DIR}/shell.html
-  --pre-js ${WEB_DIR}/pre.js
+  --pre-js ${CMAKE_SOURCE_DIR}/tuvcode/tuv_driver-web-pre.js
   --preload-file ${CMAKE_SOURCE_DIR}/data@/Resources
   # the HTML minifier of this Emscripten crashes at -O1 and above
   -sMINIFY_HTML=0
   -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS]
   -sEXPORTED_FUNCTIONS=[_main])
 set_property(TARGET glorps APPEND PROPERTY LINK_DEPENDS
-  ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js)
+  ${WEB_DIR}/shell.html ${CMAKE_SOURCE_DIR}/tuvcode/tuv_driver-web-pre.js)
 file(GLOB_RECURSE GLORPS_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 set_property(TARGET glorps APPEND PROPERTY LINK_DEPENDS ${GLORPS_DATA_FILES})
 # The optimiser's JS passes load Debian's acorn module.

@@ -1,22 +1,31 @@
-// Entry point and main loop: drain the input, run the due logic steps, paint
-// one frame, until the record's quit flag is set.
+// Entry point and main loop: each frame drains the input, runs the due logic
+// steps and paints, until the record's quit flag is set. The driver runs the
+// frames: a plain loop on the desktop, the browser's animation frames on the
+// web.
 #include <SDL.h>
 
 #include "game.h"
 
+static Game game;  // the record lives as long as the page on the web
+
+static bool _main_frame() {
+    Event e = {};
+    while (driver_event_poll(&e)) {
+        if (e.type == DRIVER_EVENT_QUIT) game.quit = 1;
+        game.event(e);
+    }
+#ifdef __EMSCRIPTEN__
+    game.quit = 0;  // a tab cannot close itself: Escape on the menu does nothing
+#endif
+    game.loop();
+    game.paint();
+    return !game.quit;
+}
+
 extern "C" int SDL_main(int, char **) {
-    Game game;
     game.clear();  // no game, every blob slot free
     game.init();
-    while (!game.quit) {
-        Event e = {};
-        while (driver_event_poll(&e)) {
-            if (e.type == DRIVER_EVENT_QUIT) game.quit = 1;
-            game.event(e);
-        }
-        game.loop();
-        game.paint();
-    }
+    driver_main_loop(_main_frame);
     game.deinit();
     return 0;
 }

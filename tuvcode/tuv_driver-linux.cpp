@@ -4,8 +4,8 @@
 // window. tuv_driver-sdl.cpp polls these through the hooks in
 // tuv_driver-private.h; nothing here touches SDL.
 //
-// Sections: state, helpers (clipboard), hooks for the SDL half, executable
-// path, desktop services.
+// Sections: state, helpers (clipboard), hooks for the SDL half, main loop,
+// executable path, desktop services.
 #include "tuv_driver-private.h"
 
 #include <X11/Xatom.h>
@@ -279,6 +279,20 @@ void _driver_platform_deinit() {
     if (_driver) {
         delete _driver->platform;
         _driver->platform = nullptr;
+    }
+}
+
+bool _driver_platform_event(Event *) { return false; }
+
+void _driver_platform_video_mode(int *, int *, int *) {}
+
+void _driver_platform_doc_saved() {}  // fsync and rename already made it last
+
+// ---------------------------------------------------------------------------
+// Main loop
+
+void driver_main_loop(bool (*frame)()) {
+    while (frame()) {
     }
 }
 

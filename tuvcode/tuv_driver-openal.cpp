@@ -17,8 +17,21 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef __EMSCRIPTEN__
+#include "tuv_driver-decode.h"
+// The browser's OpenAL has no alext.h: the few extension names used here.
+#define AL_SOURCE_SPATIALIZE_SOFT 0x1214
+#define ALC_FORMAT_CHANNELS_SOFT 0x1990
+#define ALC_FORMAT_TYPE_SOFT 0x1991
+#define ALC_FLOAT_SOFT 0x1406
+#define ALC_STEREO_SOFT 0x1501
+#define ALC_HRTF_SOFT 0x1992
+typedef ALCdevice *(*LPALCLOOPBACKOPENDEVICESOFT)(const ALCchar *);
+typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice *, ALCvoid *, ALCsizei);
+#else
 #include <AL/alext.h>
 #include <sndfile.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -56,6 +69,51 @@ static _AudioData *_driver_audio = nullptr;
 
 // ---- helpers: decoding --------------------------------------------------------
 
+// Decodes into a new OpenAL buffer through read(out, frames) -> frames read
+// (0 at the end); 0 on failure. The header's frame count is not trusted:
+// memory grows with what really decodes, up to the length limit.
+template <class Read>
+static ALuint _audio_decode_pcm(int channels, int rate, Read read) {
+    if (channels < 1 || channels > AUDIO_MAX_CHANNELS || rate <= 0 || rate > AUDIO_MAX_RATE) return 0;
+    long limit = (long)rate * AUDIO_MAX_SECONDS, got = 0;
+    std::vector<short> pcm;
+    while (got < limit) {
+        long want = std::min<long>(AUDIO_DECODE_CHUNK, limit - got);
+        pcm.resize((size_t)(got + want) * channels);
+        long n = read(pcm.data() + got * channels, want);
+        if (n <= 0) break;
+        got += n;
+    }
+    if (got == 0) return 0;
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    ALenum format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    alBufferData(buffer, format, pcm.data(), (ALsizei)(got * channels * sizeof(short)), rate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    return buffer;
+}
+
+#ifdef __EMSCRIPTEN__
+// Decodes an open sound into a new OpenAL buffer; closes it. 0 on failure.
+static ALuint _audio_decode(DriverDecoder *d) {
+    if (!d) return 0;
+    ALuint buffer = _audio_decode_pcm(_driver_decode_channels(d), _driver_decode_rate(d),
+                                      [d](short *out, long frames) { return _driver_decode_read(d, out, frames); });
+    _driver_decode_close(d);
+    return buffer;
+}
+
+static ALuint _audio_decode_file(const char *path) { return _audio_decode(_driver_decode_open_file(path)); }
+
+static ALuint _audio_decode_memory(const unsigned char *data, size_t size) {
+    return _audio_decode(_driver_decode_open_memory(data, size));
+}
+#else
 // libsndfile virtual I/O over a block of memory.
 struct _AudioMemFile {
     const unsigned char *data;
@@ -91,38 +149,10 @@ static sf_count_t _audio_mem_tell(void *user) { return ((_AudioMemFile *)user)->
 // Decodes an open sound file into a new OpenAL buffer; closes the file. 0 on failure.
 static ALuint _audio_decode(SNDFILE *sf, const SF_INFO &info) {
     if (!sf) return 0;
-    ALuint buffer = 0;
-    bool sane = info.channels >= 1 && info.channels <= AUDIO_MAX_CHANNELS && info.samplerate > 0 &&
-                info.samplerate <= AUDIO_MAX_RATE;
-    if (sane) {
-        // float files are scaled into the 16-bit range instead of clipping
-        sf_command(sf, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-        // the header's frame count is not trusted: memory grows with what
-        // really decodes, up to the length limit
-        sf_count_t limit = (sf_count_t)info.samplerate * AUDIO_MAX_SECONDS, got = 0;
-        std::vector<short> pcm;
-        while (got < limit) {
-            sf_count_t want = std::min<sf_count_t>(AUDIO_DECODE_CHUNK, limit - got);
-            pcm.resize((size_t)(got + want) * info.channels);
-            sf_count_t n = sf_readf_short(sf, pcm.data() + got * info.channels, want);
-            if (n <= 0) break;
-            got += n;
-        }
-        if (got > 0) {
-            alGetError();
-            alGenBuffers(1, &buffer);
-            if (alGetError() != AL_NO_ERROR) buffer = 0;
-            if (buffer) {
-                ALenum format = info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-                alBufferData(buffer, format, pcm.data(), (ALsizei)(got * info.channels * sizeof(short)),
-                             info.samplerate);
-                if (alGetError() != AL_NO_ERROR) {
-                    alDeleteBuffers(1, &buffer);
-                    buffer = 0;
-                }
-            }
-        }
-    }
+    // float files are scaled into the 16-bit range instead of clipping
+    sf_command(sf, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    ALuint buffer = _audio_decode_pcm(info.channels, info.samplerate,
+                                      [sf](short *out, long frames) { return (long)sf_readf_short(sf, out, frames); });
     sf_close(sf);
     return buffer;
 }
@@ -142,6 +172,7 @@ static ALuint _audio_decode_memory(const unsigned char *data, size_t size) {
     memset(&info, 0, sizeof info);
     return _audio_decode(sf_open_virtual(&io, SFM_READ, &info, &mem), info);
 }
+#endif
 
 // ---- helpers: playbacks ---------------------------------------------------------
 
@@ -326,7 +357,11 @@ void driver_audio_sample_play(int id, float volume, float pan) {
     int n = 0;
     for (int k = 0; k < AUDIO_SAMPLE_PLAYBACKS; k++)
         if (sounds[k]) start[n++] = sounds[k];
+#ifdef __EMSCRIPTEN__
+    for (int k = 0; k < n; k++) alSourcePlay(start[k]);  // alSourcePlayv throws in the browser
+#else
     if (n) alSourcePlayv(n, start);
+#endif
 }
 
 // ---- streams ----------------------------------------------------------------------------

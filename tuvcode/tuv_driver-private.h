@@ -29,6 +29,14 @@ extern _DriverData *_driver;  // null while the driver is down
 // programs, ended URL openers); release of the platform's state at deinit.
 void _driver_platform_poll();
 void _driver_platform_deinit();
+// An event of the platform's own (page hidden, page resized) into e, taken
+// before the window system's; false when none is pending.
+bool _driver_platform_event(Event *e);
+// The video mode about to be asked for, which the platform may change (the
+// web fills the page whatever the request).
+void _driver_platform_video_mode(int *w, int *h, int *fs);
+// A document was just replaced (the web copies it to lasting storage).
+void _driver_platform_doc_saved();
 // The running executable's full path into buf; false when unknown or too long.
 bool _driver_exe_path(char *buf, size_t size);
 // SDL shut down (driver_deinit).

@@ -10,8 +10,14 @@
 #include "tuv_driver-private.h"
 #include "tuv_driver-openal.h"
 
+#ifdef __EMSCRIPTEN__
+#define GL_GLEXT_PROTOTYPES  // glGenerateMipmap, in place of GLU's mipmaps
+#include <GL/gl.h>
+#include <GL/glext.h>
+#else
 #include <GL/gl.h>
 #include <GL/glu.h>
+#endif
 #include <SDL.h>
 #include <stb_image.h>
 
@@ -103,11 +109,15 @@ static SDL_Surface *_try_init_video(int w, int h, int fs) {
 
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, DRIVER_DEPTH_BITS);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, DRIVER_STENCIL_BITS);
+    _driver_platform_video_mode(&mode_w, &mode_h, &fs);
     SDL_Surface *s = nullptr;
     if (!_driver_mode_hook || _driver_mode_hook(&mode_w, &mode_h, fs))
         s = SDL_SetVideoMode(mode_w, mode_h, bpp, SDL_OPENGL | (fs ? SDL_FULLSCREEN : 0));
     fprintf(stderr, "res: %d\n", s ? 1 : 0);
     if (!s) return nullptr;
+    // A context that outlives the mode (the browser has one per page) keeps
+    // the old viewport.
+    glViewport(0, 0, s->w, s->h);
 
     static const struct { SDL_GLattr attr; const char *name; } attrs[] = {
         {SDL_GL_RED_SIZE, "GL_RED_SIZE"},     {SDL_GL_GREEN_SIZE, "GL_GREEN_SIZE"},
@@ -303,7 +313,13 @@ void driver_video_init(int w, int h, int dw, int dh, int mw, int mh, int fs) {
 
 void driver_video_flip() { SDL_GL_SwapBuffers(); }
 
-bool driver_video_minimize() { return SDL_WM_IconifyWindow() != 0; }
+bool driver_video_minimize() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a tab cannot be iconified; the page just opened covers it
+#else
+    return SDL_WM_IconifyWindow() != 0;
+#endif
+}
 
 void _driver_video_set_mode_hook(DriverModeHook hook) { _driver_mode_hook = hook; }
 
@@ -331,7 +347,9 @@ int driver_event_poll(Event *e) {
     memset(e, 0, sizeof *e);
     _driver_platform_poll();
     SDL_Event s;
-    if (!SDL_PollEvent(&s)) return 0;
+    // The platform's own events come after the input that came before them
+    // (a click, then the page hidden: the click is handled, then the suspend).
+    if (!SDL_PollEvent(&s)) return _driver_platform_event(e) ? 1 : 0;
     _driver_translate(s, e);
     e->x = e->hw_x;
     e->y = e->hw_y;
@@ -356,7 +374,11 @@ int driver_timer_tick() {
         t.init = true;
     }
     int now = (int)t.ticks();
+#ifdef __EMSCRIPTEN__
+    if (t.next > now) return 0;  // the browser paces the frames; its thread never sleeps
+#else
     if (t.next > now) t.delay((unsigned)(t.next - now));
+#endif
     int n = 0;
     for (;;) {
         t.next += _driver_step_len(fps, t.frame);
@@ -411,10 +433,21 @@ unsigned _driver_tex_load_sdl(const char *path) {
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+#ifdef __EMSCRIPTEN__
+    // No GLU in the browser: WebGL builds the mipmaps (the images are powers of two).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    GLint err = (GLint)glGetError();
+#else
     GLint err = gluBuild2DMipmaps(GL_TEXTURE_2D, 4, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
+#endif
     stbi_image_free(px);
     if (err != 0) {
+#ifdef __EMSCRIPTEN__
+        fprintf(stderr, "glGenerateMipmap failed %s: GL error 0x%x\n", path, (unsigned)err);
+#else
         fprintf(stderr, "gluBuild2DMipmaps failed %s: %s\n", path, (const char *)gluErrorString(err));
+#endif
         glDeleteTextures(1, &name);
         return 0;
     }

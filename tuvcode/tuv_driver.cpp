@@ -216,6 +216,7 @@ void driver_doc_save(const char *fname, const void *data, int len) {
     char dir[DRIVER_PATH_SIZE];
     snprintf(dir, sizeof dir, "%s", path);
     _driver_sync_dir(_driver_dirname(dir));
+    _driver_platform_doc_saved();
 }
 
 int driver_doc_load(const char *fname, void *buf, int len) {

@@ -104,6 +104,14 @@ void driver_init();    // driver record, SDL video and timer, then the audio dev
 void driver_deinit();  // audio device, SDL, then the driver record
 void driver_app_exit();  // platform back/exit key; nothing on the desktop
 
+// Runs frame (drain events, step, paint) once per display frame while it
+// returns true. The desktop loops here and returns when frame says stop. The
+// browser calls frame from its animation frames instead: this returns at
+// once and never again, and the page also runs frame right away when it is
+// hidden or left, so the suspend event queued then is handled (and saved)
+// before the tab stops drawing.
+void driver_main_loop(bool (*frame)());
+
 // ---------------------------------------------------------------------------
 // Window
 

@@ -1,0 +1,117 @@
+// The page around the game: the canvas follows window resizes and the
+// device pixel ratio with the game letterboxed in it, and clicks still land
+// on the right canvas points; at a phone-sized viewport a finger does what
+// the mouse does, without the page scrolling or zooming; a browser that
+// cannot store saves says so once and the game goes on.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serve, launch, GamePage, Record, STATE, CANVAS_W, CANVAS_H, brightness, sleep, until } from './support.mjs';
+
+let server, browser;
+
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+test('a resized window keeps the game letterboxed and sharp, and clicks land on canvas points', async () => {
+  const game = await GamePage.open(browser, server.url, { width: 800, height: 600 });
+  try {
+    // Wider than the game, at twice the pixel density.
+    await game.page.setViewport({ width: 1000, height: 400, deviceScaleFactor: 2 });
+    const layout = await until(async () => {
+      const l = await game.layout();
+      return l.bufferW === 2000 && l.bufferH === 800 ? l : null;
+    });
+    assert.ok(layout, 'the canvas did not follow the page: ' + JSON.stringify(await game.layout()));
+    await sleep(300);
+    const shot = await game.shot();
+    // Bars left and right of the 600 x 400 game, the menu's title inside.
+    const left = await game.toPage(0, 0);
+    assert.ok(Math.abs(left.x - (1000 - CANVAS_W * 400 / CANVAS_H) / 2) < 1);
+    for (const x of [20, left.x - 30, 1000 - 20, 1000 - left.x + 30])
+      assert.ok(brightness(shot.mean(x - 5, 200, 10)) < 8, `no black bar at x ${x}`);
+    assert.ok(brightness(shot.mean(left.x + 20, 200, 10)) > 15, 'no game inside the bars');
+
+    // A click in the column away from the link starts nothing; one right of
+    // the column starts a game: both only where the canvas points say.
+    await game.click(300, 300);
+    await sleep(300);
+    await game.click(320, 300);
+    await sleep(300);
+    const saved = await game.savedWhenHidden();
+    assert.equal(saved.state, STATE.PAUSE, 'the click beside the column started no game');
+    assert.deepEqual(game.errors, []);
+  } finally {
+    await game.page.close();
+  }
+});
+
+test('at a phone-sized viewport a finger taps to resume and a held touch sprays a blob away', async () => {
+  const phone = { width: 740, height: 360, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
+  const game = await GamePage.open(browser, server.url, phone);
+  try {
+    const bx = 120, by = 230;
+    await game.loadRecord(Record.pausedWithBlob(2, bx, by));
+    await sleep(300);
+    const tap = await game.toPage(240, 160);
+    await game.page.touchscreen.tap(tap.x, tap.y);  // resumes
+    await sleep(300);
+    const p = await game.toPage(bx, by);
+    await game.page.touchscreen.touchStart(p.x, p.y);
+    await sleep(200);
+    await game.page.touchscreen.touchMove(p.x + 4, p.y + 2);  // a finger never holds still
+    await sleep(300);
+    await game.page.touchscreen.touchEnd();
+    await sleep(500);
+    await game.shot('web-phone.png');
+    const page = await game.js(() => ({ scrollX: window.scrollX, scrollY: window.scrollY,
+                                        zoom: window.visualViewport.scale }));
+    assert.deepEqual(page, { scrollX: 0, scrollY: 0, zoom: 1 });
+    const sprayed = await game.savedWhenHidden();
+    assert.equal(sprayed.score, 3);
+    assert.equal(sprayed.blobActive(0), false);
+    assert.deepEqual(game.errors, []);
+  } finally {
+    await game.page.close();
+  }
+});
+
+test('without IndexedDB the page says once that saves cannot be stored, and the game plays', async () => {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, 'indexedDB', { value: undefined });
+  });
+  const game = new GamePage(page, server.url);
+  try {
+    await game.load();
+    await game.click(400, 200);
+    await sleep(300);
+    const saved = await game.savedWhenHidden();  // kept in memory for this page
+    assert.equal(saved.state, STATE.PAUSE);
+    const notes = game.log.filter((l) => l.includes('Saves cannot be stored'));
+    assert.equal(notes.length, 1, game.log.join('\n'));
+    assert.deepEqual(game.errors, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('a damaged or foreign stored record starts in the menu', async () => {
+  const game = await GamePage.open(browser, server.url);
+  try {
+    for (const bytes of [Buffer.from('not a saved game'), Buffer.alloc(11640, 0xff)]) {
+      await game.loadRecord(new Record(bytes));
+      await sleep(300);
+      const saved = await game.savedWhenHidden();
+      assert.equal(saved.state, STATE.MENU, `after ${bytes.length} stored bytes`);
+    }
+    assert.deepEqual(game.errors, []);
+  } finally {
+    await game.page.close();
+  }
+});

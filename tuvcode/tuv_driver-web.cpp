@@ -1,0 +1,198 @@
+// tuv_driver-web: the driver's browser services (Emscripten). The main loop
+// on the browser's animation frames, the page-sized canvas that follows
+// window resizes and the device pixel ratio, the suspend event when the page
+// is hidden or left, documents copied to IndexedDB after every save, links
+// opened in a new tab from the player's gesture, and the page's keyboard
+// rules (full screen on Control/Alt/Meta+F, no browser shortcuts over the
+// game). tuv_driver-sdl.cpp calls these through the hooks in
+// tuv_driver-private.h; the document folder's IndexedDB mount happens before
+// main, in tuv_driver-web-pre.js. Never blocks the browser's thread.
+//
+// Sections: state, helpers (queue, page), hooks for the SDL half, main loop,
+// executable path, desktop services, images.
+#include "tuv_driver-private.h"
+
+#include <GL/gl.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
+
+// ---------------------------------------------------------------------------
+// State
+
+enum {
+    DRIVER_WEB_QUEUE = 8,  // platform events waiting for the game's next poll
+};
+
+#define DRIVER_WEB_CANVAS "#canvas"
+
+// What the web half keeps while the driver is up (_driver->platform).
+struct _DriverPlatform {
+    Event queue[DRIVER_WEB_QUEUE];  // pending events, oldest at head
+    int head;                       // index of the oldest pending event
+    int count;                      // pending events
+};
+
+// The game's frame, run by the browser; null until driver_main_loop.
+static bool (*_driver_web_frame)() = nullptr;
+
+static _DriverPlatform *_driver_platform() {
+    if (!_driver) return nullptr;
+    if (!_driver->platform) _driver->platform = new _DriverPlatform();
+    return _driver->platform;
+}
+
+// ---------------------------------------------------------------------------
+// Helpers: queue
+
+// Queues e unless an event of its type already waits (one suspend or one
+// resize is as good as two; a resize carries the latest size).
+static void _driver_web_push(const Event &e) {
+    _DriverPlatform *pf = _driver_platform();
+    if (!pf) return;
+    for (int i = 0; i < pf->count; i++) {
+        Event &q = pf->queue[(pf->head + i) % DRIVER_WEB_QUEUE];
+        if (q.type == e.type) {
+            q = e;
+            return;
+        }
+    }
+    if (pf->count == DRIVER_WEB_QUEUE) return;
+    pf->queue[(pf->head + pf->count) % DRIVER_WEB_QUEUE] = e;
+    pf->count++;
+}
+
+// ---------------------------------------------------------------------------
+// Helpers: page
+
+// The canvas's size on the page in device pixels: its CSS size (the page's
+// stylesheet makes it fill the window) times the device pixel ratio, so the
+// picture stays sharp on HiDPI screens.
+static void _driver_web_page_size(int *w, int *h) {
+    double cw = 0, ch = 0;
+    emscripten_get_element_css_size(DRIVER_WEB_CANVAS, &cw, &ch);
+    double ratio = emscripten_get_device_pixel_ratio();
+    *w = (int)std::lround(cw * ratio);
+    *h = (int)std::lround(ch * ratio);
+}
+
+// Queues a resize when the page's size or pixel ratio changed since the
+// last mode or resize; the canvas and the viewport follow at once.
+static void _driver_web_follow_page() {
+    if (!_driver || _driver->width <= 0) return;  // no video mode yet
+    int w = 0, h = 0;
+    _driver_web_page_size(&w, &h);
+    if (w <= 0 || h <= 0) return;
+    int cw = 0, ch = 0;
+    emscripten_get_canvas_element_size(DRIVER_WEB_CANVAS, &cw, &ch);
+    if (w == cw && h == ch) return;
+    emscripten_set_canvas_element_size(DRIVER_WEB_CANVAS, w, h);
+    glViewport(0, 0, w, h);
+    Event e = {};
+    e.type = DRIVER_EVENT_RESIZE;
+    e.w = (float)w;
+    e.h = (float)h;
+    _driver_web_push(e);
+}
+
+// The page was hidden or is being left: the game gets the suspend event
+// now, in this event handler, since a hidden tab gets no more animation
+// frames and a left one none at all.
+extern "C" EMSCRIPTEN_KEEPALIVE void _driver_web_hidden() {
+    if (!_driver) return;
+    Event e = {};
+    e.type = DRIVER_EVENT_SUSPEND;
+    _driver_web_push(e);
+    if (_driver_web_frame) _driver_web_frame();
+}
+
+// The page's own listeners (hiding and leaving, browser shortcuts, full
+// screen, links waiting for a gesture): driverListen in tuv_driver-web-pre.js.
+static void _driver_web_listen() {
+    EM_ASM({ Module['driverListen'](); });
+}
+
+// ---------------------------------------------------------------------------
+// Hooks for the SDL half
+
+void _driver_platform_poll() { _driver_web_follow_page(); }
+
+void _driver_platform_deinit() {
+    if (_driver) {
+        delete _driver->platform;
+        _driver->platform = nullptr;
+    }
+}
+
+bool _driver_platform_event(Event *e) {
+    _DriverPlatform *pf = _driver ? _driver->platform : nullptr;
+    if (!pf || pf->count == 0) return false;
+    *e = pf->queue[pf->head];
+    pf->head = (pf->head + 1) % DRIVER_WEB_QUEUE;
+    pf->count--;
+    return true;
+}
+
+void _driver_platform_video_mode(int *w, int *h, int *fs) {
+    // The canvas fills the page whatever was asked; the browser's own full
+    // screen needs a gesture and comes from the key handler above.
+    int pw = 0, ph = 0;
+    _driver_web_page_size(&pw, &ph);
+    if (pw > 0 && ph > 0) {
+        *w = pw;
+        *h = ph;
+    }
+    *fs = 0;
+}
+
+void _driver_platform_doc_saved() {
+    EM_ASM({ Module['driverSyncDocuments'](); });
+}
+
+// ---------------------------------------------------------------------------
+// Main loop
+
+static void _driver_web_run_frame() { _driver_web_frame(); }
+
+void driver_main_loop(bool (*frame)()) {
+    _driver_web_frame = frame;
+    _driver_web_listen();
+    // A tab cannot quit: frame's answer is not asked for. This call does not
+    // return (the browser owns the loop), so what main keeps stays alive.
+    emscripten_set_main_loop(_driver_web_run_frame, 0, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Executable path
+
+// The page's file system mirrors the desktop layout: data is preloaded as
+// /Resources, so the program is /bin/<name>.
+bool _driver_exe_path(char *buf, size_t size) {
+    int n = snprintf(buf, size, "/bin/glorps");
+    return n > 0 && (size_t)n < size;
+}
+
+// ---------------------------------------------------------------------------
+// Desktop services
+
+void driver_open_url(const char *url) {
+    printf("Driver::weblink: %s\n", url);
+    fflush(stdout);
+    // a new tab, from the player's gesture (driverOpenUrl in tuv_driver-web-pre.js)
+    EM_ASM({ Module['driverOpenUrl'](UTF8ToString($0)); }, url);
+}
+
+// No clipboard in the browser yet (nothing in the game uses it): reads find
+// nothing, writes are dropped.
+std::string driver_clipboard_get_text() { return ""; }
+void driver_clipboard_set_text(const std::string &) {}
+
+// ---------------------------------------------------------------------------
+// Images
+
+// No prebuilt stb library for wasm: its implementation is compiled here.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
