@@ -1,5 +1,6 @@
 // Debian's Chromium, headless, over the DevTools protocol (puppeteer-core;
 // never a downloaded browser), with a fresh profile removed on close.
+import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -21,6 +22,22 @@ export async function launchChromium(extraArgs = []) {
     rmSync(profile, { recursive: true, force: true });
   };
   return browser;
+}
+
+// python3's static server for dir on a free loopback port; resolves to its
+// origin and a close function.
+export function serveFolder(dir) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
+                       { stdio: ['ignore', 'pipe', 'ignore'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = /port (\d+)/.exec(out);
+      if (m) resolve({ origin: `http://127.0.0.1:${m[1]}`, close: () => server.kill('SIGTERM') });
+    });
+    server.on('exit', (code) => reject(new Error(`http.server ended (${code})`)));
+  });
 }
 
 // Runs the named cases in order, printing one line each; resolves to the

@@ -2,25 +2,10 @@
 // Chromium: writes reach the browser's clipboard, reads give the last text
 // pasted on the page or written by it, a refusal prints one line and the
 // game goes on. Usage: node test_clipboard.mjs <folder holding clipboard.html>
-import { spawn } from 'node:child_process';
 import assert from 'node:assert/strict';
-import { launchChromium, runCases } from './chromium.mjs';
+import { launchChromium, runCases, serveFolder } from './chromium.mjs';
 
 const pageDir = process.argv[2];
-
-function serve() {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', pageDir, '0'],
-                       { stdio: ['ignore', 'pipe', 'ignore'] });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    server.stdout.on('data', (d) => {
-      out += d;
-      const m = /port (\d+)/.exec(out);
-      if (m) resolve({ origin: `http://127.0.0.1:${m[1]}`, close: () => server.kill('SIGTERM') });
-    });
-    server.on('exit', (code) => reject(new Error(`http.server ended (${code})`)));
-  });
-}
 
 async function openPage(context, origin) {
   const page = await context.newPage();
@@ -44,7 +29,7 @@ const get = (page) => page.evaluate(() => UTF8ToString(Module.ccall('clip_get', 
 const settle = (page) => page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
 
 async function main() {
-  const server = await serve();
+  const server = await serveFolder(pageDir);
   const browser = await launchChromium();
   let failed = 0;
   try {
