@@ -1,11 +1,13 @@
 // The driver's clipboard (navigator.clipboard) from a page in headless
 // Chromium: writes reach the browser's clipboard, reads give the last text
 // pasted on the page or written by it, a refusal prints one line and the
-// game goes on. Usage: node test_clipboard.mjs <folder holding clipboard.html>
+// game goes on; in the game's own page, Control+V still reaches the page as
+// a paste. Usage: node test_clipboard.mjs <folder holding clipboard.html>
+// [<game site folder>]
 import assert from 'node:assert/strict';
 import { launchChromium, runCases, serveFolder } from './chromium.mjs';
 
-const pageDir = process.argv[2];
+const [pageDir, siteDir] = process.argv.slice(2);
 
 async function openPage(context, origin) {
   const page = await context.newPage();
@@ -27,6 +29,14 @@ const set = (page, text) => page.evaluate((text) => {
 }, text);
 const get = (page) => page.evaluate(() => UTF8ToString(Module.ccall('clip_get', 'number', [], [])));
 const settle = (page) => page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
+
+// Another program's copy, then Control+V on the page.
+async function paste(page, text) {
+  await page.evaluate((text) => navigator.clipboard.writeText(text), text);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyV', { commands: ['paste'] });
+  await page.keyboard.up('Control');
+}
 
 async function main() {
   const server = await serveFolder(pageDir);
@@ -53,12 +63,9 @@ async function main() {
         await settle(page);
         assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'ab');
       }],
-      ['a paste on the page is what a read returns', async () => {
-        await page.evaluate(() => {
-          const data = new DataTransfer();
-          data.setData('text/plain', 'pasted ß');
-          document.body.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
-        });
+      ['a paste on the page (Control+V) is what a read returns', async () => {
+        await paste(page, 'pasted ß');
+        await page.waitForFunction(() => Module.driverClipText === 'pasted ß', { timeout: 5000 });
         assert.equal(await get(page), 'pasted ß');
       }],
       ['no message and no page error while the browser agrees', async () => {
@@ -85,6 +92,28 @@ async function main() {
         assert.deepEqual(refusedErrors, []);
       }],
     ]);
+    // The game's page keeps the browser's shortcuts off its keys, but not the paste.
+    if (siteDir) {
+      const site = await serveFolder(siteDir);
+      try {
+        await allowed.overridePermissions(site.origin, ['clipboard-read', 'clipboard-write',
+                                                        'clipboard-sanitized-write']);
+        const game = await allowed.newPage();
+        await game.goto(`${site.origin}/index.html`, { waitUntil: 'load' });
+        await game.waitForFunction(() => window.Browser && Browser.mainLoop.currentFrameNumber > 5,
+                                   { timeout: 60000 });
+        await game.bringToFront();
+        failed += await runCases([
+          ['Control+V in the game page is a paste the driver reads', async () => {
+            await game.mouse.click(100, 100);
+            await paste(game, 'into the game');
+            await game.waitForFunction(() => Module.driverClipText === 'into the game', { timeout: 5000 });
+          }],
+        ]);
+      } finally {
+        site.close();
+      }
+    }
   } finally {
     await browser.close();
     server.close();
