@@ -6,7 +6,7 @@ CTEST_FLAGS ?=
 
 WEB_PORT ?= 8080
 
-.PHONY: all deps configure build run test asan bench fuzz assets install clean \
+.PHONY: all deps configure build run test asan bench fuzz assets install deb docs clean \
         web-deps web web-run web-dist web-test
 
 all: build
@@ -51,21 +51,46 @@ assets: build
 install: build
 	cmake --install build
 
+# HTML API reference of the framework in build/docs/html; fails on any
+# Doxygen warning (an undocumented public declaration among them).
+docs: configure
+	cmake --build build --target docs
+
 # The web build: Emscripten, a static site in build-web/site/.
 web-deps: deps
 	@scripts/web-deps
 
 web: web-deps
 	emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
-	cmake --build build-web -j $(JOBS) 
+	cmake --build build-web -j $(JOBS)
 
 # Serves the site on 127.0.0.1 (WEB_PORT, 8080 by default).
 web-run: web
 	scripts/web-serve build-web/site $(WEB_PORT)
 
+# A zip with index.html at its root, as static hosts and game portals take it.
+web-dist: web
+	rm -f build-web/glorps-web.zip
+	cd build-web/site && zip -q -9 -X -r ../glorps-web.zip index.html index.js index.wasm index.data
+	@ls -l build-web/glorps-web.zip | awk '{print "build-web/glorps-web.zip: " $$5 " bytes"}'
+
 web-test: web
 	cmake --build build-web -j $(JOBS) --target web_framework_tests
 	cd build-web && ctest --output-on-failure $(CTEST_FLAGS)
 
+# Debian packages glorps_<version>_amd64.deb and libtuvcode-dev_<version>_amd64.deb
+# in build-deb/, built with Debian's hardening flags.
+DEB_FLAGS = -DCMAKE_BUILD_TYPE=Release -DGLORPS_TESTS=OFF -DGLORPS_PACKAGE=ON \
+	-DCMAKE_INSTALL_PREFIX=/usr -DGLORPS_GAME_DIR=/opt/glorps \
+	-DGLORPS_BIN_LINK_DIR=/usr/games -DGLORPS_DESKTOP_DIR=/usr/share
+deb: deps
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B build-deb $(DEB_FLAGS) $(CMAKE_FLAGS) \
+	  -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	cmake --build build-deb -j $(JOBS)
+	cd build-deb && rm -f *.deb && cpack
+
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-web
+	rm -rf build build-asan build-bench build-fuzz build-deb build-web

@@ -16,6 +16,9 @@ function(tuv_module name)
   endforeach()
   list(SORT srcs)
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/tuvcode)
+  # Installed, the headers sit in include/tuvcode/ (see cmake/Install.cmake).
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/tuvcode>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/tuvcode>)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()

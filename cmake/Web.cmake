@@ -16,6 +16,6 @@ add_library(PkgConfig::OPENAL INTERFACE IMPORTED)
 add_library(PkgConfig::STB INTERFACE IMPORTED)
 # stb ships as headers only here; -isystem keeps its own warnings out of ours.
 target_compile_options(PkgConfig::STB INTERFACE -isystem /usr/include/stb)
-set(GLU_LIBRARY "")
+add_library(OpenGL::GLU INTERFACE IMPORTED)
 set(GLORPS_PLATFORM_LIBS "")
 

@@ -2,13 +2,18 @@
 //
 // Owns the start-up and shut-down order of every layer (driver, graphics,
 // fonts, mixer, HTTP client), the current screen, the application keys
-// (Ctrl/Alt/Meta + F and + Q), and loading and saving the game record.
+// (Ctrl/Alt/Meta + F and + Q), and loading and saving the game record: a
+// save it cannot read is moved aside, never written over; a second copy of
+// the game on the same folder runs without saving; every quit during play
+// saves the game paused.
 // Calls the driver for files and the window; never draws or plays itself
 // beyond clearing the frame and forwarding to the current screen.
 #include "game.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,6 +26,7 @@
 #include "tuv_gfx.h"
 #include "tuv_mixer.h"
 #include "tuv_web.h"
+#include "util/tuv_json.h"
 
 #ifndef GLORPS_APP_ID
 #define GLORPS_APP_ID "org.tuvcode.glorpsdesktop"
@@ -34,7 +40,17 @@ enum {
     GAME_WINDOW_H = 768,
     GAME_STEPS_PER_SECOND = 60,
     GAME_DEFAULT_VOLUME = 50,
+    GAME_REASON_SIZE = 64,  // why a loaded document cannot be used
 };
+
+// Documents this run must not write: bits of GAME_DOC_*.
+enum {
+    GAME_DOC_STATE = 1,
+    GAME_DOC_SETTINGS = 2,
+    GAME_DOC_ALL = GAME_DOC_STATE | GAME_DOC_SETTINGS,
+};
+
+#define GAME_CATALOGUE "data.json"
 
 // ---- module state --------------------------------------------------------
 // The screens and actions are registered once at start and only read after.
@@ -42,6 +58,8 @@ enum {
 static std::map<int, State *> _game_states;          // state id -> screen (not owned)
 static std::map<std::string, Action *> _game_actions; // name -> action (not owned)
 static int _game_music_id;                           // stream id of the music last started
+static unsigned _game_nosave;                        // GAME_DOC_* bits not to be written this run
+static Game *_game_running;                          // the game between init and deinit, for the last save
 
 // ---- helpers -------------------------------------------------------------
 
@@ -56,6 +74,65 @@ static bool _game_command_held(const Event &e) {
 // Full screen once the one-off swap for a web page is applied.
 static bool _game_fullscreen(const Game &g) {
     return (g.settings.fullscreen != -1) != (g.mode_swap != 0);
+}
+
+// The state a suspend or a quit leaves: play is paused, a finished game
+// goes back to the Menu.
+static int _game_suspended(int state) {
+    if (state == GAME_STATE_PLAY) return GAME_STATE_PAUSE;
+    if (state == GAME_STATE_GAMEOVER) return GAME_STATE_MENU;
+    return state;
+}
+
+// A loaded document that cannot be used is kept: moved aside before
+// anything is written, or, when it cannot be moved, never written over.
+static void _game_keep_aside(const char *fname, const char *why, unsigned doc) {
+    if (_game_nosave & doc) return;  // not ours to move (another copy runs)
+    if (driver_doc_set_aside(fname, why)) return;
+    _game_nosave |= doc;
+    fprintf(stderr, "%s will not be saved this run, so that it is kept\n", fname);
+}
+
+// The process ends without the main loop (the display is gone): save the
+// game as a quit would, without touching the screens (no window any more).
+static void _game_last_save() {
+    Game *g = _game_running;
+    if (!g) return;
+    g->state = _game_suspended(g->state);
+    g->level.down = 0;
+    g->save();
+}
+
+// Says once, at start, when the asset catalogue cannot be used: every
+// picture, font and sound is named there, so nothing would show.
+static void _game_check_catalogue() {
+    char path[DRIVER_PATH_SIZE];
+    snprintf(path, sizeof path, "%s", driver_data_fname(GAME_CATALOGUE));
+    std::string text = driver_data_load(GAME_CATALOGUE);
+    const char *why = nullptr;
+    var json;
+    if (text.empty()) {
+        FILE *f = fopen(path, "rb");
+        why = f ? "it is empty" : strerror(errno);
+        if (f) fclose(f);
+    } else if (json_decode(json, text.data(), (int)text.size()) != 0) {
+        why = "it is not valid JSON";
+    } else if (json.type != VAR_DICT) {
+        why = "it is not a JSON object";
+    }
+    if (why) fprintf(stderr, "cannot read the asset catalogue %s: %s\n", path, why);
+}
+
+// The window: today's 1024 x 768, or that shape made as large as the
+// desktop has room for when it has less.
+static void _game_window_size(int *w, int *h) {
+    *w = GAME_WINDOW_W;
+    *h = GAME_WINDOW_H;
+    int dw = 0, dh = 0;
+    if (!driver_get_desktop_size(&dw, &dh)) return;
+    double s = std::min({1.0, (double)dw / GAME_WINDOW_W, (double)dh / GAME_WINDOW_H});
+    *w = std::max((int)(GAME_WINDOW_W * s), (int)GAME_CANVAS_W);
+    *h = std::max((int)(GAME_WINDOW_H * s), (int)GAME_CANVAS_H);
 }
 
 // ---- State ---------------------------------------------------------------
@@ -76,6 +153,12 @@ void Game::init() {
     driver_init();
     driver_set_gamename(GLORPS_APP_ID);
     driver_set_caption("GLORPS");
+    _game_nosave = 0;
+    if (!driver_doc_lock()) {
+        _game_nosave = GAME_DOC_ALL;
+        fprintf(stderr, "another copy of the game is using %s: this one will not save\n", _driver_get_docdir());
+    }
+    _game_check_catalogue();
     load();
     driver_timer_set(GAME_STEPS_PER_SECOND);
     tuv_web_init();
@@ -84,17 +167,25 @@ void Game::init() {
     fbo_tex = 0;
     fbo = 0;
     next(state);
+    _game_running = this;
+    driver_set_exit_hook(_game_last_save);
     fprintf(stderr, "sizeof(level) = %dk\n", (int)(sizeof level / 1024));
     fprintf(stderr, "sizeof(game) = %dk\n", (int)(sizeof *this / 1024));
 }
 
 void Game::deinit() {
+    // Every way to quit (Control+Q, the window closed, a signal) saves the
+    // game as Control+Q does: play paused.
+    int resting = _game_suspended(state);
+    if (resting != state) next(resting);
     if (State *s = get_state(state)) s->deinit();
     save();
     mixer_deinit();
     font_deinit();
     gfx_deinit();
     tuv_web_deinit();
+    driver_set_exit_hook(nullptr);
+    _game_running = nullptr;
     driver_deinit();
 }
 
@@ -145,6 +236,10 @@ void Game::event(Event e) {
         if (state == GAME_STATE_GAMEOVER) next(GAME_STATE_MENU);
         save();
     }
+    // Play behind another window or minimised would go on unseen: pause.
+    if (e.type == DRIVER_EVENT_ACTIVE && e.key == 0 &&
+        (e.mods & (DRIVER_FOCUS_INPUT | DRIVER_FOCUS_VISIBLE)) && state == GAME_STATE_PLAY)
+        next(GAME_STATE_PAUSE);
     if (e.type == DRIVER_EVENT_ACTIVE && e.source == 1 && (e.mods & DRIVER_FOCUS_VISIBLE) &&
         e.key != 0 && mode_swap) {
         mode_swap = 0;
@@ -172,10 +267,18 @@ State *Game::get_state(int id) {
 // is always replaced by "settings.dat" (or by zero bytes).
 void Game::load() {
     clear();
-    driver_doc_load(GAME_STATE_FILE, this, GAME_RECORD_SIZE);
+    int got = driver_doc_load(GAME_STATE_FILE, this, GAME_RECORD_SIZE);
+    const char *why = driver_doc_unreadable();
+    char bad[GAME_REASON_SIZE];
+    if (!why && got > 0 && valid != 1) {
+        snprintf(bad, sizeof bad, "not a saved game: its first word is %d", (int)valid);
+        why = bad;
+    }
+    if (why) _game_keep_aside(GAME_STATE_FILE, why, GAME_DOC_STATE);
     if (valid != 1) clear();
     memset(&settings, 0, sizeof settings);
     driver_doc_load(GAME_SETTINGS_FILE, &settings, GAME_SETTINGS_SIZE);
+    if ((why = driver_doc_unreadable())) _game_keep_aside(GAME_SETTINGS_FILE, why, GAME_DOC_SETTINGS);
     if (settings.valid <= 0) {
         settings.music_volume = GAME_DEFAULT_VOLUME;
         settings.sound_volume = GAME_DEFAULT_VOLUME;
@@ -192,8 +295,8 @@ void Game::load() {
 }
 
 void Game::save() {
-    driver_doc_save(GAME_SETTINGS_FILE, &settings, GAME_SETTINGS_SIZE);
-    driver_doc_save(GAME_STATE_FILE, this, GAME_RECORD_SIZE);
+    if (!(_game_nosave & GAME_DOC_SETTINGS)) driver_doc_save(GAME_SETTINGS_FILE, &settings, GAME_SETTINGS_SIZE);
+    if (!(_game_nosave & GAME_DOC_STATE)) driver_doc_save(GAME_STATE_FILE, this, GAME_RECORD_SIZE);
 }
 
 // Texts from a file may fill their field without a NUL: read them bounded.
@@ -204,7 +307,8 @@ void Game::settings_sync() {
     snprintf(settings.tag, sizeof settings.tag, "g:%.*s", n, settings.name);
     if (settings.stamp[0] == 0) {
         memset(settings.stamp, 0, sizeof settings.stamp);
-        snprintf(settings.stamp, sizeof settings.stamp, "time|%ld", (long)time(nullptr));
+        // 64 bits: past 2038, and where long is 32 bits (wasm32)
+        snprintf(settings.stamp, sizeof settings.stamp, "time|%lld", (long long)time(nullptr));
     }
 }
 
@@ -213,9 +317,11 @@ void Game::video_reset() {
     gfx_deinit();
     if (_game_fullscreen(*this))
         driver_video_init(0, 0, GAME_WINDOW_W, GAME_WINDOW_H, GAME_CANVAS_W, GAME_CANVAS_H, 1);
-    else
-        driver_video_init(GAME_WINDOW_W, GAME_WINDOW_H, GAME_WINDOW_W, GAME_WINDOW_H,
-                          GAME_CANVAS_W, GAME_CANVAS_H, 0);
+    else {
+        int w, h;
+        _game_window_size(&w, &h);
+        driver_video_init(w, h, w, h, GAME_CANVAS_W, GAME_CANVAS_H, 0);
+    }
     gfx_init();
     gfx_set_size(GAME_CANVAS_W, GAME_CANVAS_H);
     gfx_set_orient(0);

@@ -22,7 +22,7 @@
 // Layout of the title menu, in canvas units.
 enum {
     HELLO_SCREENS = 4,
-    HELLO_TITLE_Y = -80,      // the 480 x 480 title shows its middle 320 rows
+    HELLO_TITLE_Y = -80,      // the 480 x 480 title: its middle 320 rows on the canvas, the rest in any bars
     HELLO_TITLE_SIZE = 480,
     HELLO_COLUMN_Y = 40,      // the column of best score, spacer and link
     HELLO_COLUMN_W = 307,
@@ -91,8 +91,9 @@ void Menu::init() {
     game->play_music("intro");
     int font = font_load("font1");
 
-    // Everything outside the column starts a game.
-    container->add(_hello_area(PLAY_CANVAS_W, PLAY_CANVAS_H, HELLO_ANSWER_CLICK), 0, 0);
+    // Everything outside the column starts a game: the whole title picture,
+    // also where it shows above and below the canvas.
+    container->add(_hello_area(HELLO_TITLE_SIZE, HELLO_TITLE_SIZE, HELLO_ANSWER_CLICK), 0, HELLO_TITLE_Y);
 
     char best[HELLO_TEXT_MAX];
     snprintf(best, sizeof best, "Best: %d", (int)game->level.best);

@@ -173,7 +173,12 @@ void Play::init() {
     game->stop_music();
     delete container;
     container = new Container();
+    level->down = 0;  // a press from before (a saved record's too) is not held now
 }
+
+// Left for Pause (a suspend, a quit, focus lost) or a video reset: the
+// button's release would go elsewhere or be lost, and the spray would stick.
+void Play::deinit() { level->down = 0; }
 
 void Play::event(Event e) {
     Event copy = e;  // the container works on its own copy

@@ -21,7 +21,8 @@ public:
     explicit Play(Game *game);
     ~Play() override;
 
-    void init() override;          // stops the music, empties the container
+    void init() override;          // stops the music, empties the container, no button held
+    void deinit() override;        // lets go of the button: its release may never come
     void paint() override;         // mask pass, stencil pass, slime, HUD
     void event(Event e) override;  // pointer sprays, Escape goes to the Menu
     void loop() override;          // one tick

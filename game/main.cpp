@@ -4,6 +4,9 @@
 // web.
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "game.h"
 
 static Game game;  // the record lives as long as the page on the web
@@ -22,7 +25,14 @@ static bool _main_frame() {
     return !game.quit;
 }
 
-extern "C" int SDL_main(int, char **) {
+
+// The one argument the game answers: "--version" prints the version and
+// exits. Every other argument is ignored.
+extern "C" int SDL_main(int argc, char **argv) {
+    if (argc > 1 && strcmp(argv[1], "--version") == 0) {
+        printf("glorps %s\n", GLORPS_VERSION);
+        return 0;
+    }
     game.clear();  // no game, every blob slot free
     game.init();
     driver_main_loop(_main_frame);

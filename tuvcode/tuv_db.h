@@ -1,5 +1,6 @@
-// tuv_db: thin wrapper over an SQLite 3 database file. One statement at a
-// time with text parameters; every row comes back as column name -> text.
+/// @file
+/// tuv_db: thin wrapper over an SQLite 3 database file. One statement at a
+/// time with text parameters; every row comes back as column name -> text.
 #pragma once
 
 #include <map>
@@ -8,28 +9,29 @@
 
 struct sqlite3;
 
-// One result row: column name -> value as text (NULL gives ""), names in
-// byte-wise order; of two columns with the same name the later one wins.
+/// One result row: column name -> value as text (NULL gives ""), names in
+/// byte-wise order; of two columns with the same name the later one wins.
 typedef std::map<std::string, std::string> DBRow;
-// Rows in the order SQLite returns them.
+/// Rows in the order SQLite returns them.
 typedef std::vector<DBRow> DBRows;
 
+/// One SQLite connection and the statements run on it.
 class DBWrap {
 public:
-    sqlite3 *db = nullptr; // open connection, or null
+    sqlite3 *db = nullptr; ///< open connection, or null
 
     DBWrap() = default;
-    ~DBWrap();                      // closes the connection if still open
-    DBWrap(const DBWrap &) = delete; // the connection has one owner
+    ~DBWrap();                      ///< closes the connection if still open
+    DBWrap(const DBWrap &) = delete; ///< the connection has one owner
     DBWrap &operator=(const DBWrap &) = delete;
 
-    // Opens or creates the file; db stays null (message on stderr) on failure.
+    /// Opens or creates the file; db stays null (message on stderr) on failure.
     void open(const std::string &path);
-    // Runs the first statement of sql with params bound as texts 1, 2, ...;
-    // failures print a line on stderr and give the rows collected so far.
+    /// Runs the first statement of sql with params bound as texts 1, 2, ...;
+    /// failures print a line on stderr and give the rows collected so far.
     DBRows query(std::string sql, std::vector<std::string> params);
-    void begin();  // runs "begin"
-    void commit(); // runs "commit"
-    // Closes the connection if one is open; a second close does nothing.
+    void begin();  ///< runs "begin"
+    void commit(); ///< runs "commit"
+    /// Closes the connection if one is open; a second close does nothing.
     void close();
 };

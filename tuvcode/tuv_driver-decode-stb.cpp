@@ -20,25 +20,24 @@
 
 enum {
     DECODE_MAX_FILE_BYTES = 256 << 20,  // files read whole: larger ones are refused
-    DECODE_MAX_CHANNELS = 8,
     DECODE_WAV_PCM = 1,                 // format tags of the fmt chunk
     DECODE_WAV_FLOAT = 3,
     DECODE_WAV_EXTENSIBLE = 0xFFFE,
 };
 
-struct DriverDecoder {
+struct _AudioDecoder {
     std::string owned;           // the file's bytes when opened from a path
     const unsigned char *data;   // the sound's bytes (owned's, or the caller's)
     size_t size;
     stb_vorbis *vorbis;          // Ogg Vorbis stream; null for WAV
     int channels;
     int rate;
-    long frames;                 // length in frames; 0 unknown
+    long long frames;            // length in frames; -1 unknown
     // WAV only
     const unsigned char *pcm;    // first sample of the data chunk
     int format;                  // DECODE_WAV_PCM or DECODE_WAV_FLOAT
     int bytes;                   // bytes per sample
-    long pos;                    // next frame to read
+    long long pos;               // next frame to read
 };
 
 // ---------------------------------------------------------------------------
@@ -50,7 +49,7 @@ static uint32_t _decode_u32(const unsigned char *p) {
 static uint16_t _decode_u16(const unsigned char *p) { return (uint16_t)(p[0] | p[1] << 8); }
 
 // Reads the RIFF chunks of a WAV file into d; false when it is not one we play.
-static bool _decode_wav_open(DriverDecoder *d) {
+static bool _decode_wav_open(_AudioDecoder *d) {
     const unsigned char *p = d->data;
     size_t n = d->size;
     if (n < 12 || memcmp(p, "RIFF", 4) != 0 || memcmp(p + 8, "WAVE", 4) != 0) return false;
@@ -67,16 +66,20 @@ static bool _decode_wav_open(DriverDecoder *d) {
             d->format = tag;
             d->channels = _decode_u16(chunk + 10);
             d->rate = (int)_decode_u32(chunk + 12);
-            d->bytes = _decode_u16(chunk + 22) / 8;
+            // samples sit in whole-byte containers (12 bits in 2 bytes, high bits first)
+            int align = _decode_u16(chunk + 20), bits = _decode_u16(chunk + 22);
+            d->bytes = d->channels > 0 && align % d->channels == 0 ? align / d->channels : 0;
+            if (bits == 0 || bits > d->bytes * 8) d->bytes = 0;
             have_fmt = true;
         } else if (memcmp(chunk, "data", 4) == 0 && have_fmt) {
             bool known = (d->format == DECODE_WAV_PCM && d->bytes >= 1 && d->bytes <= 4) ||
                          (d->format == DECODE_WAV_FLOAT && d->bytes == 4);
-            if (!known || d->channels < 1 || d->channels > DECODE_MAX_CHANNELS || d->rate <= 0)
+            if (!known || d->channels < 1 || d->channels > AUDIO_DECODE_MAX_CHANNELS || d->rate <= 0 ||
+                d->rate > AUDIO_DECODE_MAX_RATE)
                 return false;
             if (len > avail) len = avail;  // a cut file plays what it has
             d->pcm = chunk + 8;
-            d->frames = (long)(len / ((size_t)d->bytes * d->channels));
+            d->frames = (long long)(len / ((size_t)d->bytes * d->channels));
             return true;
         }
         at = body + len + (len & 1);  // chunks are padded to even sizes
@@ -86,7 +89,7 @@ static bool _decode_wav_open(DriverDecoder *d) {
 }
 
 // One WAV sample as 16-bit.
-static short _decode_wav_sample(const DriverDecoder *d, const unsigned char *s) {
+static short _decode_wav_sample(const _AudioDecoder *d, const unsigned char *s) {
     if (d->format == DECODE_WAV_FLOAT) {
         float f;
         uint32_t bits = _decode_u32(s);
@@ -107,7 +110,7 @@ static short _decode_wav_sample(const DriverDecoder *d, const unsigned char *s) 
 // Decoders
 
 // Finds the format of d's bytes and opens it; false when it is no sound we play.
-static bool _decode_init(DriverDecoder *d) {
+static bool _decode_init(_AudioDecoder *d) {
     if (d->size == 0 || d->size > DECODE_MAX_FILE_BYTES) return false;
     if (_decode_wav_open(d)) return true;
     int error = 0;
@@ -116,24 +119,26 @@ static bool _decode_init(DriverDecoder *d) {
     stb_vorbis_info info = stb_vorbis_get_info(d->vorbis);
     d->channels = info.channels;
     d->rate = (int)info.sample_rate;
-    d->frames = (long)stb_vorbis_stream_length_in_samples(d->vorbis);
-    return d->channels >= 1 && d->channels <= DECODE_MAX_CHANNELS && d->rate > 0;
+    unsigned length = stb_vorbis_stream_length_in_samples(d->vorbis);
+    d->frames = length > 0 ? (long long)length : -1;
+    return d->channels >= 1 && d->channels <= AUDIO_DECODE_MAX_CHANNELS && d->rate > 0 &&
+           d->rate <= AUDIO_DECODE_MAX_RATE;
 }
 
-DriverDecoder *_driver_decode_open_memory(const void *data, size_t size) {
+_AudioDecoder *_audio_decoder_open_memory(const void *data, size_t size) {
     if (!data) return nullptr;
-    DriverDecoder *d = new DriverDecoder();
+    _AudioDecoder *d = new _AudioDecoder();
     d->data = (const unsigned char *)data;
     d->size = size;
     if (_decode_init(d)) return d;
-    _driver_decode_close(d);
+    _audio_decoder_close(d);
     return nullptr;
 }
 
-DriverDecoder *_driver_decode_open_file(const char *path) {
+_AudioDecoder *_audio_decoder_open_file(const char *path) {
     FILE *f = fopen(path, "rb");
     if (!f) return nullptr;
-    DriverDecoder *d = new DriverDecoder();
+    _AudioDecoder *d = new _AudioDecoder();
     char buf[1 << 16];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0 && d->owned.size() <= DECODE_MAX_FILE_BYTES)
@@ -142,23 +147,23 @@ DriverDecoder *_driver_decode_open_file(const char *path) {
     d->data = (const unsigned char *)d->owned.data();
     d->size = d->owned.size();
     if (_decode_init(d)) return d;
-    _driver_decode_close(d);
+    _audio_decoder_close(d);
     return nullptr;
 }
 
-int _driver_decode_channels(const DriverDecoder *d) { return d->channels; }
-int _driver_decode_rate(const DriverDecoder *d) { return d->rate; }
-long _driver_decode_frames(const DriverDecoder *d) { return d->frames; }
+int _audio_decoder_channels(const _AudioDecoder *d) { return d->channels; }
+int _audio_decoder_rate(const _AudioDecoder *d) { return d->rate; }
+long long _audio_decoder_frames(const _AudioDecoder *d) { return d->frames; }
 
-long _driver_decode_read(DriverDecoder *d, short *out, long frames) {
+long _audio_decoder_read(_AudioDecoder *d, short *out, long frames) {
     if (frames <= 0) return 0;
     if (d->vorbis) {
         int n = stb_vorbis_get_samples_short_interleaved(d->vorbis, d->channels, out,
                                                          (int)(frames * d->channels));
         return n > 0 ? n : 0;
     }
-    long n = d->frames - d->pos;
-    if (n > frames) n = frames;
+    long long left = d->frames - d->pos;
+    long n = left < frames ? (long)left : frames;
     if (n <= 0) return 0;
     size_t stride = (size_t)d->bytes * d->channels;
     const unsigned char *s = d->pcm + (size_t)d->pos * stride;
@@ -167,14 +172,14 @@ long _driver_decode_read(DriverDecoder *d, short *out, long frames) {
     return n;
 }
 
-bool _driver_decode_seek(DriverDecoder *d, long frame) {
+bool _audio_decoder_seek(_AudioDecoder *d, long long frame) {
     if (frame < 0 || (d->frames > 0 && frame > d->frames)) return false;
     if (d->vorbis) return stb_vorbis_seek(d->vorbis, (unsigned)frame) != 0;
     d->pos = frame;
     return true;
 }
 
-void _driver_decode_close(DriverDecoder *d) {
+void _audio_decoder_close(_AudioDecoder *d) {
     if (!d) return;
     if (d->vorbis) stb_vorbis_close(d->vorbis);
     delete d;

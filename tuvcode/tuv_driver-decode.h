@@ -1,20 +1,22 @@
-// tuv_driver-decode: sound files to 16-bit PCM for the audio device, one
-// decoder per open file, format found from the content. Not for use outside
-// the driver.
+// tuv_driver-decode: sound files decoded on demand to interleaved 16-bit PCM.
+// The audio half reads every sound through this; each platform supplies one
+// implementation (libsndfile on the desktop). Not for use outside the driver.
 #pragma once
 
 #include <cstddef>
 
-struct DriverDecoder;  // one open sound
+enum {
+    AUDIO_DECODE_MAX_CHANNELS = 2,  // mono or stereo only; others are refused at open
+    AUDIO_DECODE_MAX_RATE = 384000, // higher sample rates are refused at open as broken
+};
 
-// Opens the sound file at path, or size bytes at data (borrowed: they must
-// outlive the decoder); null when they are missing or not a sound.
-DriverDecoder *_driver_decode_open_file(const char *path);
-DriverDecoder *_driver_decode_open_memory(const void *data, size_t size);
-int _driver_decode_channels(const DriverDecoder *d);  // 1 or more
-int _driver_decode_rate(const DriverDecoder *d);      // frames per second
-long _driver_decode_frames(const DriverDecoder *d);   // length in frames as the file states it; 0 unknown
-// Reads up to frames interleaved frames into out: the frames read, 0 at the end.
-long _driver_decode_read(DriverDecoder *d, short *out, long frames);
-bool _driver_decode_seek(DriverDecoder *d, long frame);  // false when frame is out of reach
-void _driver_decode_close(DriverDecoder *d);
+struct _AudioDecoder;  // an open sound, decoded on demand to interleaved 16-bit PCM
+
+_AudioDecoder *_audio_decoder_open_file(const char *path);                // null when unreadable or not a sound
+_AudioDecoder *_audio_decoder_open_memory(const void *data, size_t size); // the bytes must outlive the decoder
+int _audio_decoder_channels(const _AudioDecoder *d);                       // 1 or 2 (others refused at open)
+int _audio_decoder_rate(const _AudioDecoder *d);                           // frames per second
+long long _audio_decoder_frames(const _AudioDecoder *d);                   // total frames; -1 when unknown
+long _audio_decoder_read(_AudioDecoder *d, short *out, long frames);       // frames read; 0 at the end or on error
+bool _audio_decoder_seek(_AudioDecoder *d, long long frame);               // false when it cannot
+void _audio_decoder_close(_AudioDecoder *d);

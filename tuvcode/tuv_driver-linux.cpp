@@ -1,10 +1,12 @@
 // tuv_driver-linux: the driver's Linux desktop services. The executable's
-// own path, the desktop's URL opener (xdg-open, never waited on) and the X11
-// CLIPBOARD selection over the driver's own Xlib connection and an unmapped
-// window. tuv_driver-sdl.cpp polls these through the hooks in
-// tuv_driver-private.h; nothing here touches SDL.
+// own path, the desktop's URL opener (xdg-open, never waited on, never our
+// child), the X11 CLIPBOARD selection over the driver's own Xlib connection
+// and an unmapped window, the desktop's work area, the lock on the document
+// folder, hang-ups (SIGHUP) turned into a quit, and a last save when the
+// display connection is lost. tuv_driver-sdl.cpp calls these through the
+// hooks in tuv_driver-private.h; nothing here touches SDL.
 //
-// Sections: state, helpers (clipboard), hooks for the SDL half, main loop,
+// Sections: state, helpers (clipboard, signals), hooks for the SDL half, main loop,
 // executable path, desktop services.
 #include "tuv_driver-private.h"
 
@@ -13,6 +15,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -33,7 +37,8 @@ enum {
     DRIVER_CLIP_WAIT_MS = 200,       // longest wait for the selection owner's answer
     DRIVER_CLIP_TOTAL_MS = 3000,     // longest whole transfer in chunks (INCR)
     DRIVER_CLIP_CHUNK = 1 << 16,     // bytes read from a property at a time (in 4-byte units below)
-    DRIVER_MAX_CHILDREN = 16,        // URL openers started and not yet reaped
+    DRIVER_FRAME_W = 16,             // room left for a window frame beside the contents
+    DRIVER_FRAME_H = 48,             //   and above and below them (title bar)
 };
 
 // The clipboard's own X connection and what this program offers on it.
@@ -55,13 +60,19 @@ static XErrorHandler _driver_clip_prev_handler = nullptr;
 
 // What the Linux half keeps while the driver is up (_driver->platform).
 struct _DriverPlatform {
-    _DriverClip *clip;                     // clipboard connection, opened on first use; null before
-    pid_t children[DRIVER_MAX_CHILDREN];   // URL openers to reap; 0 = free slot
+    _DriverClip *clip;   // clipboard connection, opened on first use; null before
+    int lock_fd;         // the locked document folder; -1 none
 };
+
+// Set by the SIGHUP handler, taken by the next event poll.
+static volatile sig_atomic_t _driver_hangup = 0;
 
 static _DriverPlatform *_driver_platform() {
     if (!_driver) return nullptr;
-    if (!_driver->platform) _driver->platform = new _DriverPlatform();
+    if (!_driver->platform) {
+        _driver->platform = new _DriverPlatform();
+        _driver->platform->lock_fd = -1;
+    }
     return _driver->platform;
 }
 
@@ -166,10 +177,25 @@ static bool _driver_clip_wait(_DriverClip *c, XEvent &ev, Pred pred) {
     }
 }
 
+// Appends a property's items as they are on the wire. Xlib hands 32-bit
+// items over as longs (8 bytes here, the upper half padding), 16-bit ones as
+// shorts.
+static void _driver_clip_append(std::string &out, const unsigned char *data, int format,
+                                unsigned long count) {
+    if (format == 32) {
+        for (unsigned long i = 0; i < count; i++) {
+            uint32_t v = (uint32_t)((const long *)data)[i];
+            out.append((const char *)&v, 4);
+        }
+    } else {
+        out.append((const char *)data, count * (size_t)(format / 8));
+    }
+}
+
 // Reads and deletes our property; its type, and the bytes appended to out.
 static Atom _driver_clip_take(_DriverClip *c, std::string &out) {
     Atom type = None;
-    long offset = 0;
+    long offset = 0;  // in 32-bit units, whatever the format
     for (;;) {
         int format = 0;
         unsigned long count = 0, after = 0;
@@ -177,11 +203,12 @@ static Atom _driver_clip_take(_DriverClip *c, std::string &out) {
         if (XGetWindowProperty(c->dpy, c->win, c->prop, offset, DRIVER_CLIP_CHUNK / 4, False,
                                AnyPropertyType, &type, &format, &count, &after, &data) != Success)
             return None;
-        size_t bytes = count * (size_t)(format == 32 ? sizeof(long) : format / 8);
-        if (data && type != c->incr) out.append((const char *)data, bytes);
+        size_t wire = count * (size_t)(format / 8);
+        if (data && type != c->incr && (format == 8 || format == 16 || format == 32))
+            _driver_clip_append(out, data, format, count);
         if (data) XFree(data);
-        offset += (long)(bytes / 4);
-        if (after == 0 || type == c->incr) break;
+        offset += (long)(wire / 4);
+        if (after == 0 || wire == 0 || type == c->incr) break;
     }
     XDeleteProperty(c->dpy, c->win, c->prop);
     return type;
@@ -234,9 +261,6 @@ static std::string _driver_latin1_to_utf8(const std::string &s) {
     return out;
 }
 
-// ---------------------------------------------------------------------------
-// Helpers: URL openers
-
 static void _driver_clip_serve() {
     _DriverClip *c = _driver && _driver->platform ? _driver->platform->clip : nullptr;
     if (!c || !c->dpy) return;
@@ -258,28 +282,90 @@ static void _driver_clip_close() {
     _driver->platform->clip = nullptr;
 }
 
-static void _driver_children_reap() {
-    if (!_driver || !_driver->platform) return;
-    for (pid_t &pid : _driver->platform->children) {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != 0) pid = 0;
+// ---------------------------------------------------------------------------
+// Helpers: signals and the display
+
+static void _driver_on_hangup(int) { _driver_hangup = 1; }
+
+// Xlib ends the process after this returns; the connection is unusable (any
+// X or GL call would come back here), so only the files are written.
+static int _driver_display_lost(Display *) {
+    static volatile sig_atomic_t once = 0;
+    if (!once) {
+        once = 1;
+        fprintf(stderr, "lost the connection to the display\n");
+        if (_driver_exit_hook) _driver_exit_hook();
     }
+    fflush(nullptr);
+    _exit(1);
 }
 
 // ---------------------------------------------------------------------------
 // Hooks for the SDL half
 
-void _driver_platform_poll() {
+void _driver_platform_init() {
+    // A closed terminal quits as a closed window does, saving first.
+    struct sigaction sa = {};
+    sa.sa_handler = _driver_on_hangup;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGHUP, &sa, nullptr);
+    _driver_hangup = 0;
+    XSetIOErrorHandler(_driver_display_lost);
+}
+
+bool _driver_platform_poll() {
     _driver_clip_serve();
-    _driver_children_reap();
+    if (!_driver_hangup) return false;
+    _driver_hangup = 0;
+    return true;
 }
 
 void _driver_platform_deinit() {
     _driver_clip_close();
-    _driver_children_reap();
-    if (_driver) {
+    if (_driver && _driver->platform) {
+        if (_driver->platform->lock_fd >= 0) close(_driver->platform->lock_fd);
         delete _driver->platform;
         _driver->platform = nullptr;
     }
+}
+
+int _driver_platform_lock(const char *dir) {
+    _DriverPlatform *pf = _driver_platform();
+    if (!pf) return -1;
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        close(fd);
+        return err == EWOULDBLOCK ? 0 : -1;
+    }
+    if (pf->lock_fd >= 0) close(pf->lock_fd);
+    pf->lock_fd = fd;
+    return 1;
+}
+
+bool _driver_platform_work_area(int *w, int *h) {
+    *w = *h = 0;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    // x, y, width, height of each virtual desktop's work area; the first
+    bool ok = XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WORKAREA", False), 0, 4,
+                                 False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+              data && format == 32 && count >= 4;
+    if (ok) {
+        const long *a = (const long *)data;
+        *w = (int)a[2] - DRIVER_FRAME_W;
+        *h = (int)a[3] - DRIVER_FRAME_H;
+        ok = *w > 0 && *h > 0;
+    }
+    if (data) XFree(data);
+    XCloseDisplay(d);
+    if (!ok) *w = *h = 0;
+    return ok;
 }
 
 bool _driver_platform_event(Event *) { return false; }
@@ -325,23 +411,21 @@ void driver_open_url(const char *url) {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
     char *argv[] = {(char *)"xdg-open", (char *)url, nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "xdg-open", &fa, &attr, argv, environ);
+    // Started by a short-lived go-between, so the opener is never our child:
+    // nothing to reap however many run, with the driver up or down. The
+    // go-between only spawns and exits with the spawn's result.
+    pid_t mid = fork();
+    if (mid == 0) {
+        pid_t pid = 0;
+        _exit(posix_spawnp(&pid, "xdg-open", &fa, &attr, argv, environ));
+    }
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        fprintf(stderr, "xdg-open: %s\n", strerror(rc));
-        return;
-    }
-    _driver_children_reap();
-    _DriverPlatform *pf = _driver_platform();
-    if (!pf) return;
-    for (pid_t &slot : pf->children) {
-        if (slot == 0) {
-            slot = pid;
-            return;
-        }
-    }
+    int status = 0;
+    int rc = mid < 0 ? errno : 0;
+    while (mid > 0 && waitpid(mid, &status, 0) < 0 && errno == EINTR) {}
+    if (mid > 0) rc = WIFEXITED(status) ? WEXITSTATUS(status) : ECHILD;
+    if (rc != 0) fprintf(stderr, "xdg-open: %s\n", strerror(rc));
 }
 
 std::string driver_clipboard_get_text() {

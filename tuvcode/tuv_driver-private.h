@@ -23,12 +23,23 @@ struct _DriverData {
     _DriverPlatform *platform;       // the platform file's state; null until it needs one
 };
 
+extern void (*_driver_exit_hook)();  // driver_set_exit_hook; survives driver_deinit
+
 extern _DriverData *_driver;  // null while the driver is down
 
-// Platform hooks: work due at every event poll (clipboard requests from other
-// programs, ended URL openers); release of the platform's state at deinit.
-void _driver_platform_poll();
+// Platform hooks: set-up at driver_init (signals, display-loss handling);
+// work due at every event poll (clipboard requests from other programs),
+// true when the platform asks the program to quit (a hang-up); release of
+// the platform's state (clipboard, folder lock) at deinit.
+void _driver_platform_init();
+bool _driver_platform_poll();
 void _driver_platform_deinit();
+// Locks the folder for this process until deinit: 1 locked, 0 held by
+// another process, -1 no lock possible here (no folder, no locking).
+int _driver_platform_lock(const char *dir);
+// The desktop's room for a window's contents when the platform knows it
+// (work area less the frame); false otherwise.
+bool _driver_platform_work_area(int *w, int *h);
 // An event of the platform's own (page hidden, page resized) into e, taken
 // before the window system's; false when none is pending.
 bool _driver_platform_event(Event *e);

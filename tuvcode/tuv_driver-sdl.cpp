@@ -1,7 +1,8 @@
 // tuv_driver-sdl: the driver's SDL 1.2 half. Starts and stops SDL, opens the
 // OpenGL window through a fixed sequence of fallbacks, turns SDL events into
 // Event records, paces the game with the fixed-step frame timer and loads
-// image files into OpenGL textures (stb_image, GLU mipmaps). It creates and
+// image files into OpenGL textures (stb_image; mipmaps built by the GL,
+// or by GLU where it cannot). It creates and
 // frees the driver record (tuv_driver.cpp holds it) and starts the audio
 // device; it never draws.
 //
@@ -29,14 +30,16 @@
 // ---------------------------------------------------------------------------
 // State
 
-// The frame timer's state lives for the process: its first tick fixes the
-// time base; the step pattern follows the global step count.
+// The frame timer's state: the first tick after driver_init fixes the time
+// base (SDL's clock starts again at 0 with SDL); the step pattern follows the
+// step count. Times are unsigned ms compared by their difference, so the
+// clock may wrap (SDL's does after 49.7 days).
 struct _DriverTimer {
-    bool init;            // false until the first tick
-    int frame;            // steps counted so far
-    int next;             // tick time (ms) at which the next step is due
-    DriverTicksFn ticks;  // clock read by the timer (SDL_GetTicks by default)
-    DriverDelayFn delay;  // sleep used by the timer (SDL_Delay by default)
+    bool init;                // false until the first tick
+    unsigned long long frame; // steps counted so far
+    unsigned next;            // tick time (ms) at which the next step is due
+    DriverTicksFn ticks;      // clock read by the timer (SDL_GetTicks by default)
+    DriverDelayFn delay;      // sleep used by the timer (SDL_Delay by default)
 };
 
 static unsigned _driver_sdl_ticks() { return SDL_GetTicks(); }
@@ -58,16 +61,11 @@ enum {
 // ---------------------------------------------------------------------------
 // Helpers: timer
 
-// Length in ms of step number f: the whole ms of 1000/fps, plus one more on
-// a fixed share of every 37 steps (the fraction, in float as always).
-static int _driver_step_len(int fps, int f) {
-    float ms = (float)(1000.0 / fps);
-    int whole = (int)ms;
-    float frac = std::fabs(ms - (float)whole);
-    int threshold = (int)(frac * DRIVER_TIMER_PATTERN);
-    int t = (int)((float)(f * DRIVER_TIMER_PATTERN) * frac);
-    int extra = (t % DRIVER_TIMER_PATTERN < threshold) ? (ms > 0 ? 1 : ms < 0 ? -1 : 0) : 0;
-    return whole + extra;
+// Restarts the time base and the step count.
+static void _driver_timer_restart() {
+    _driver_timer.init = false;
+    _driver_timer.frame = 0;
+    _driver_timer.next = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -81,12 +79,20 @@ static void _driver_store_surface(const SDL_Surface *s) {
     if (vi) fprintf(stderr, "vinfo: %d x %d\n", vi->current_w, vi->current_h);
 }
 
-// One try: restarts the video subsystem and sets the mode; the surface or null.
+// True while the video subsystem is freshly started and no mode was set on
+// it since: the next try needs no restart.
+static bool _driver_video_fresh = false;
+
+// One try: restarts the video subsystem (unless freshly started) and sets
+// the mode; the surface or null.
 static SDL_Surface *_try_init_video(int w, int h, int fs) {
     fprintf(stderr, "_try_init_video(%d,%d,%d)\n", w, h, fs);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        fprintf(stderr, "SDL video start failed: %s\n", SDL_GetError());
+    if (!_driver_video_fresh) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            fprintf(stderr, "SDL video start failed: %s\n", SDL_GetError());
+    }
+    _driver_video_fresh = false;
     SDL_EnableUNICODE(1);
     SDL_EnableKeyRepeat(DRIVER_KEY_REPEAT_DELAY, DRIVER_KEY_REPEAT_INTERVAL);
     const char *caption = driver_get_caption();
@@ -111,8 +117,9 @@ static SDL_Surface *_try_init_video(int w, int h, int fs) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, DRIVER_STENCIL_BITS);
     _driver_platform_video_mode(&mode_w, &mode_h, &fs);
     SDL_Surface *s = nullptr;
+    // A window the user may resize: the picture follows (resize events).
     if (!_driver_mode_hook || _driver_mode_hook(&mode_w, &mode_h, fs))
-        s = SDL_SetVideoMode(mode_w, mode_h, bpp, SDL_OPENGL | (fs ? SDL_FULLSCREEN : 0));
+        s = SDL_SetVideoMode(mode_w, mode_h, bpp, SDL_OPENGL | (fs ? SDL_FULLSCREEN : SDL_RESIZABLE));
     fprintf(stderr, "res: %d\n", s ? 1 : 0);
     if (!s) return nullptr;
     // A context that outlives the mode (the browser has one per page) keeps
@@ -212,6 +219,12 @@ static void _driver_translate(const SDL_Event &s, Event *e) {
     case SDL_QUIT:
         e->type = DRIVER_EVENT_QUIT;
         break;
+    case SDL_VIDEORESIZE:  // the user resized the window; the GL drawable follows it
+        e->type = DRIVER_EVENT_RESIZE;
+        e->w = (float)s.resize.w;
+        e->h = (float)s.resize.h;
+        glViewport(0, 0, s.resize.w, s.resize.h);  // a new context would start so
+        break;
     default:
         break;
     }
@@ -226,6 +239,41 @@ static bool _driver_tex_size_ok(const char *path) {
     int w = 0, h = 0, comp = 0;
     if (!stbi_info(path, &w, &h, &comp)) return false;
     return w > 0 && h > 0 && w <= DRIVER_TEX_MAX_SIDE && h <= DRIVER_TEX_MAX_SIDE;
+}
+
+static bool _driver_gl_has(const char *ext) {
+    const char *all = (const char *)glGetString(GL_EXTENSIONS);
+    size_t n = strlen(ext);
+    for (const char *p = all; p && (p = strstr(p, ext)) != nullptr; p += n)
+        if ((p == all || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return true;
+    return false;
+}
+
+static bool _driver_pow2(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+typedef void (*_DriverGenMipmapFn)(GLenum target);
+
+// Uploads the bound texture's pixels with mipmaps built by the GL itself
+// (glGenerateMipmap, or GL_GENERATE_MIPMAP before GL 3); false when it has
+// neither, or for sides that are not powers of two (GLU scales those).
+[[maybe_unused]] static bool _driver_tex_mipmaps_gl(int w, int h, const unsigned char *px) {
+    if (!_driver_pow2(w) || !_driver_pow2(h)) return false;
+    const char *version = (const char *)glGetString(GL_VERSION);
+    int major = 0, minor = 0;
+    if (!version || sscanf(version, "%d.%d", &major, &minor) != 2) return false;
+    _DriverGenMipmapFn generate = nullptr;
+    if (major >= 3 || _driver_gl_has("GL_ARB_framebuffer_object"))
+        generate = (_DriverGenMipmapFn)SDL_GL_GetProcAddress("glGenerateMipmap");
+    else if (_driver_gl_has("GL_EXT_framebuffer_object"))
+        generate = (_DriverGenMipmapFn)SDL_GL_GetProcAddress("glGenerateMipmapEXT");
+    bool automatic = !generate && (major > 1 || (major == 1 && minor >= 4) || _driver_gl_has("GL_SGIS_generate_mipmap"));
+    if (!generate && !automatic) return false;
+    while (glGetError() != GL_NO_ERROR) {}
+    if (automatic) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    if (generate) generate(GL_TEXTURE_2D);
+    if (automatic) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+    return glGetError() == GL_NO_ERROR;
 }
 
 // ---------------------------------------------------------------------------
@@ -243,6 +291,7 @@ void driver_init() {
     setenv("SDL_VIDEODRIVER", "x11", 0);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0)
         fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+    _driver_video_fresh = SDL_WasInit(SDL_INIT_VIDEO) != 0;
 
     const SDL_version *linked = SDL_Linked_Version();
     SDL_version compiled;
@@ -256,10 +305,15 @@ void driver_init() {
 #endif
     fflush(stdout);
 
+    _driver_timer_restart();
+    _driver_platform_init();
     _driver_audio_init();
 }
 
-void _driver_video_deinit() { SDL_Quit(); }
+void _driver_video_deinit() {
+    _driver_video_fresh = false;
+    SDL_Quit();
+}
 
 void driver_deinit() {
     if (!_driver) return;
@@ -323,6 +377,22 @@ bool driver_video_minimize() {
 
 void _driver_video_set_mode_hook(DriverModeHook hook) { _driver_mode_hook = hook; }
 
+bool driver_get_desktop_size(int *w, int *h) {
+    *w = *h = 0;
+    if (!_driver) return false;
+    if (_driver_platform_work_area(w, h)) return true;
+    if (_driver->desktop_w > 0) {  // read before the first mode was set
+        *w = _driver->desktop_w;
+        *h = _driver->desktop_h;
+        return true;
+    }
+    const SDL_VideoInfo *vi = SDL_GetVideoInfo();
+    if (!vi || vi->current_w <= 0 || vi->current_h <= 0) return false;
+    *w = vi->current_w;
+    *h = vi->current_h;
+    return true;
+}
+
 void driver_get_size(int *w, int *h) {
     *w = _driver ? _driver->width : 0;
     *h = _driver ? _driver->height : 0;
@@ -345,7 +415,11 @@ void driver_set_aspect(float aspect) {
 
 int driver_event_poll(Event *e) {
     memset(e, 0, sizeof *e);
-    _driver_platform_poll();
+    _driver_audio_pump();
+    if (_driver_platform_poll()) {  // a hang-up: quit as a closed window does
+        e->type = DRIVER_EVENT_QUIT;
+        return 1;
+    }
     SDL_Event s;
     // The platform's own events come after the input that came before them
     // (a click, then the page hidden: the click is handled, then the suspend).
@@ -365,32 +439,46 @@ void driver_timer_set(int fps) {
     if (_driver) _driver->fps = fps;
 }
 
+int _driver_timer_step_len(int fps, unsigned long long step) {
+    if (fps == 0) return 0;
+    float ms = (float)(1000.0 / fps);
+    int whole = (int)ms;
+    float frac = std::fabs(ms - (float)whole);
+    int threshold = (int)(frac * DRIVER_TIMER_PATTERN);
+    // the same 37-step pattern for ever: from the step's place in it
+    int f = (int)(step % DRIVER_TIMER_PATTERN);
+    int t = (int)((float)(f * DRIVER_TIMER_PATTERN) * frac);
+    int extra = (t % DRIVER_TIMER_PATTERN < threshold) ? (ms > 0 ? 1 : ms < 0 ? -1 : 0) : 0;
+    return whole + extra;
+}
+
 int driver_timer_tick() {
     if (!_driver || _driver->fps == 0) return 0;
     _DriverTimer &t = _driver_timer;
     int fps = _driver->fps;
     if (!t.init) {
-        t.next = (int)t.ticks();
+        t.next = t.ticks();
         t.init = true;
     }
-    int now = (int)t.ticks();
+    unsigned now = t.ticks();
+    int ahead = (int)(t.next - now);  // wrap-safe: the clock is unsigned
 #ifdef __EMSCRIPTEN__
-    if (t.next > now) return 0;  // the browser paces the frames; its thread never sleeps
+    if (ahead > 0) return 0;  // the browser paces the frames; its thread never sleeps
 #else
-    if (t.next > now) t.delay((unsigned)(t.next - now));
+    if (ahead > 0) t.delay((unsigned)ahead);
 #endif
     int n = 0;
     for (;;) {
-        t.next += _driver_step_len(fps, t.frame);
+        t.next += (unsigned)_driver_timer_step_len(fps, t.frame);
         t.frame++;
         n++;
         if (n == DRIVER_TIMER_MAX_STEPS) {
             // a stall is dropped, not replayed
-            t.next = now + _driver_step_len(fps, t.frame);
+            t.next = now + (unsigned)_driver_timer_step_len(fps, t.frame);
             t.frame++;
             break;
         }
-        if (t.next >= now) break;
+        if ((int)(t.next - now) >= 0) break;
     }
     return n;
 }
@@ -400,9 +488,7 @@ unsigned driver_timer_get_ticks() { return SDL_GetTicks(); }
 void driver_timer_delay(unsigned ms) { SDL_Delay(ms); }
 
 void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay) {
-    _driver_timer.init = false;
-    _driver_timer.frame = 0;
-    _driver_timer.next = 0;
+    _driver_timer_restart();
     _driver_timer.ticks = ticks ? ticks : _driver_sdl_ticks;
     _driver_timer.delay = delay ? delay : _driver_sdl_delay;
 }
@@ -439,7 +525,8 @@ unsigned _driver_tex_load_sdl(const char *path) {
     glGenerateMipmap(GL_TEXTURE_2D);
     GLint err = (GLint)glGetError();
 #else
-    GLint err = gluBuild2DMipmaps(GL_TEXTURE_2D, 4, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    GLint err = _driver_tex_mipmaps_gl(w, h, px) ? 0
+                                                 : gluBuild2DMipmaps(GL_TEXTURE_2D, 4, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
 #endif
     stbi_image_free(px);
     if (err != 0) {

@@ -118,7 +118,12 @@ static void _driver_web_listen() {
 // ---------------------------------------------------------------------------
 // Hooks for the SDL half
 
-void _driver_platform_poll() { _driver_web_follow_page(); }
+void _driver_platform_init() {}
+
+bool _driver_platform_poll() {
+    _driver_web_follow_page();
+    return false;  // a page is never hung up on
+}
 
 void _driver_platform_deinit() {
     if (_driver) {
@@ -146,6 +151,14 @@ void _driver_platform_video_mode(int *w, int *h, int *fs) {
         *h = ph;
     }
     *fs = 0;
+}
+
+// Pages of the same origin share one store and have no folder lock to take.
+int _driver_platform_lock(const char *) { return -1; }
+
+bool _driver_platform_work_area(int *w, int *h) {
+    *w = *h = 0;
+    return false;  // the canvas follows the page instead
 }
 
 void _driver_platform_doc_saved() {

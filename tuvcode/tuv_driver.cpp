@@ -4,11 +4,14 @@
 // reads and writes documents whole (saves replace the old file atomically).
 // The platform's own services (executable path, URL opener, clipboard) live
 // in the platform file beside it. Paths come back in four static buffers;
-// nothing is cached between calls and no file stays open.
+// only the decoded catalogue is kept between calls, and no file stays open.
 //
 // Sections: state, helpers (paths, files), names and caption, files and
-// folders, textures.
+// folders, textures, lifetime hooks.
 #include "tuv_driver-private.h"
+
+#include "util/tuv_json.h"
+#include "util/tuv_var.h"
 
 #include <cerrno>
 #include <climits>
@@ -25,6 +28,8 @@
 
 _DriverData *_driver = nullptr;
 
+static const char *const DRIVER_CATALOGUE = "data.json";  // the asset catalogue in the data folder
+
 // Static path buffers: a returned pointer stays valid until the next call
 // that fills the same buffer.
 static char _driver_datadir_buf[DRIVER_PATH_SIZE];   // the data directory
@@ -34,7 +39,17 @@ static char _driver_docpath_buf[DRIVER_PATH_SIZE];   // document directory + "/"
 
 enum {
     DRIVER_DIR_MODE = 0755,          // folders the driver creates
+    DRIVER_REASON_SIZE = 128,        // why a document could not be read
+    DRIVER_LINK_HOPS = 16,           // symbolic links followed from a document at most
+    DRIVER_ASIDE_MAX = 1000,         // "<name>.unreadable.N" tried at most
+    DRIVER_SUFFIX_SIZE = 32,         // room for ".tmp", ".unreadable.N" after a path
 };
+
+// Why the last driver_doc_load failed on a document that is there; empty
+// when it did not.
+static char _driver_unreadable_buf[DRIVER_REASON_SIZE];
+
+void (*_driver_exit_hook)() = nullptr;
 
 
 // ---------------------------------------------------------------------------
@@ -98,12 +113,46 @@ static bool _driver_write_all(int fd, const void *data, size_t len) {
     return true;
 }
 
-// Flushes a folder's entries (the rename) to disk.
-static void _driver_sync_dir(const char *dir) {
-    int fd = open(dir, O_RDONLY | O_DIRECTORY);
+// Flushes the entries of the folder holding path (a rename) to disk.
+static void _driver_sync_dir_of(const char *path) {
+    char dir[DRIVER_PATH_SIZE];
+    snprintf(dir, sizeof dir, "%s", path);
+    int fd = open(_driver_dirname(dir), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
+}
+
+// The file a save of path replaces: path itself, or the end of its chain of
+// symbolic links (which need not exist yet). False with errno set when the
+// chain cannot be followed.
+static bool _driver_link_target(const char *path, char *out, size_t size) {
+    snprintf(out, size, "%s", path);
+    for (int hop = 0; hop < DRIVER_LINK_HOPS; hop++) {
+        struct stat st;
+        if (lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        char link[DRIVER_PATH_SIZE];
+        ssize_t n = readlink(out, link, sizeof link - 1);
+        if (n <= 0) return false;
+        link[n] = '\0';
+        char next[DRIVER_PATH_SIZE];
+        char dir[DRIVER_PATH_SIZE];
+        snprintf(dir, sizeof dir, "%s", out);
+        int len = link[0] == '/' ? snprintf(next, sizeof next, "%s", link)
+                                 : snprintf(next, sizeof next, "%s/%s", _driver_dirname(dir), link);
+        if (len < 0 || (size_t)len >= size || (size_t)len >= sizeof next) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        snprintf(out, size, "%s", next);
+    }
+    errno = ELOOP;
+    return false;
+}
+
+static bool _driver_save_failed(const char *path, const char *why) {
+    fprintf(stderr, "cannot save %s: %s\n", path, why);
+    return false;
 }
 
 
@@ -193,47 +242,121 @@ std::string driver_data_load(const char *fname) {
     return bytes;
 }
 
+// The catalogue decoded last and the identity of the file it came from.
+static std::shared_ptr<var> _driver_catalogue;
+static std::string _driver_catalogue_key;
+
+std::shared_ptr<var> driver_data_catalogue() {
+    const char *path = driver_data_fname(DRIVER_CATALOGUE);
+    struct stat st;
+    std::string key = path;
+    if (stat(path, &st) == 0)
+        key += "|" + std::to_string((long long)st.st_size) + "|" + std::to_string((long long)st.st_ino) + "|" +
+               std::to_string((long long)st.st_ctim.tv_sec) + "." + std::to_string((long long)st.st_ctim.tv_nsec);
+    if (_driver_catalogue && key == _driver_catalogue_key) return _driver_catalogue;
+    auto catalogue = std::make_shared<var>();
+    std::string text = driver_data_load(DRIVER_CATALOGUE);
+    if (!text.empty()) json_decode(*catalogue, text.data(), (int)text.size());
+    _driver_catalogue = catalogue;
+    _driver_catalogue_key = key;
+    return catalogue;
+}
+
 const char *driver_doc_fname(const char *fname) {
     return _driver_join(_driver_docpath_buf, _driver_get_docdir(), fname);
 }
 
-void driver_doc_save(const char *fname, const void *data, int len) {
+bool driver_doc_save(const char *fname, const void *data, int len) {
     const char *path = driver_doc_fname(fname);
-    if (!path[0] || len < 0) return;
+    if (!path[0]) return _driver_save_failed(fname, "no document folder, or its path is too long");
+    if (len < 0) return _driver_save_failed(path, "negative length");
     // Write a sibling and rename it over the old file: a crash, kill or
-    // full disk midway leaves the previous save whole.
-    char tmp[DRIVER_PATH_SIZE];
-    int n = snprintf(tmp, sizeof tmp, "%s.tmp", path);
-    if (n < 0 || n >= (int)sizeof tmp) return;
+    // full disk midway leaves the previous save whole. A link is kept: the
+    // file it leads to is the one replaced.
+    char target[DRIVER_PATH_SIZE], tmp[DRIVER_PATH_SIZE + DRIVER_SUFFIX_SIZE];
+    if (!_driver_link_target(path, target, sizeof target)) return _driver_save_failed(path, strerror(errno));
+    snprintf(tmp, sizeof tmp, "%s.tmp", target);
     int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    bool ok = _driver_write_all(fd, data, (size_t)len) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp, path) != 0) {
+    if (fd < 0) return _driver_save_failed(path, strerror(errno));
+    int err = 0;
+    errno = 0;
+    if (!_driver_write_all(fd, data, (size_t)len) || fsync(fd) != 0) err = errno ? errno : ENOSPC;
+    if (close(fd) != 0 && !err) err = errno;
+    if (!err && rename(tmp, target) != 0) err = errno;
+    if (err) {
         unlink(tmp);
-        return;
+        return _driver_save_failed(path, strerror(err));
     }
-    char dir[DRIVER_PATH_SIZE];
-    snprintf(dir, sizeof dir, "%s", path);
-    _driver_sync_dir(_driver_dirname(dir));
+    _driver_sync_dir_of(target);
     _driver_platform_doc_saved();
+    return true;
 }
 
 int driver_doc_load(const char *fname, void *buf, int len) {
+    _driver_unreadable_buf[0] = '\0';
     const char *path = driver_doc_fname(fname);
     int size = _driver_fsize(path);
     if (size > len) {
         fprintf(stderr, "%s is too large\n", fname);
+        snprintf(_driver_unreadable_buf, sizeof _driver_unreadable_buf, "too large");
         return 0;
     }
     FILE *f = path[0] ? fopen(path, "rb") : nullptr;
     if (!f) {
-        fprintf(stderr, "file not found: %s\n", path);
+        int err = errno;
+        struct stat st;
+        if (!path[0] || err == ENOENT || err == ENOTDIR) {
+            fprintf(stderr, "file not found: %s\n", path);
+        } else {
+            // say why, never "not found"; a file that is there is unreadable
+            fprintf(stderr, "cannot read %s: %s\n", path, strerror(err));
+            if (lstat(path, &st) == 0)
+                snprintf(_driver_unreadable_buf, sizeof _driver_unreadable_buf, "%s", strerror(err));
+        }
         return 0;
     }
+    errno = 0;
     size_t got = size > 0 ? fread(buf, 1, (size_t)size, f) : 0;
+    if (ferror(f)) {  // a folder, a failing disk
+        snprintf(_driver_unreadable_buf, sizeof _driver_unreadable_buf, "%s",
+                 strerror(errno ? errno : EIO));
+        fprintf(stderr, "cannot read %s: %s\n", path, _driver_unreadable_buf);
+        got = 0;
+    }
     fclose(f);
     return (int)got;  // what was read, should the file have shrunk meanwhile
+}
+
+const char *driver_doc_unreadable() {
+    return _driver_unreadable_buf[0] ? _driver_unreadable_buf : nullptr;
+}
+
+bool driver_doc_set_aside(const char *fname, const char *why) {
+    char from[DRIVER_PATH_SIZE];
+    snprintf(from, sizeof from, "%s", driver_doc_fname(fname));
+    struct stat st;
+    if (!from[0] || lstat(from, &st) != 0) return true;  // nothing there to keep
+    char to[DRIVER_PATH_SIZE + DRIVER_SUFFIX_SIZE];
+    int err = EEXIST;
+    for (int i = 1; i <= DRIVER_ASIDE_MAX; i++) {
+        if (i == 1) snprintf(to, sizeof to, "%s.unreadable", from);
+        else snprintf(to, sizeof to, "%s.unreadable.%d", from, i);
+        if (lstat(to, &st) == 0) continue;  // an earlier one: never replaced
+        if (rename(from, to) == 0) {
+            _driver_sync_dir_of(to);
+            fprintf(stderr, "%s cannot be used (%s): kept as %s\n", fname, why, to);
+            return true;
+        }
+        err = errno;
+        break;
+    }
+    fprintf(stderr, "%s cannot be used (%s) and cannot be moved aside: %s\n", from, why, strerror(err));
+    return false;
+}
+
+bool driver_doc_lock() {
+    const char *dir = _driver_get_docdir();
+    return !dir[0] || _driver_platform_lock(dir) != 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -244,3 +367,8 @@ unsigned driver_tex_load(const char *fname) {
     fprintf(stderr, "driver_tex_load %s\n", path);
     return _driver_tex_load_sdl(path);
 }
+
+// ---------------------------------------------------------------------------
+// Lifetime hooks
+
+void driver_set_exit_hook(void (*hook)()) { _driver_exit_hook = hook; }

@@ -1,70 +1,91 @@
-// tuv_driver: the platform driver. Window and video modes, input events,
-// the fixed-step frame timer, image files as OpenGL textures, the data and
-// document folders, whole-file reads and writes, web links and the
-// plain-text clipboard. The audio device is its own header,
-// tuv_driver-openal.h, started and stopped by driver_init/driver_deinit.
-// Everything here runs on the main thread.
+/// @file
+/// tuv_driver: the platform driver. Window and video modes, input events,
+/// the fixed-step frame timer, image files as OpenGL textures, the data and
+/// document folders, whole-file reads and writes, web links and the
+/// plain-text clipboard. The audio device is its own header,
+/// tuv_driver-openal.h, started and stopped by driver_init/driver_deinit.
+/// Everything here runs on the main thread.
 #pragma once
 
+#include <climits>
+#include <memory>
 #include <string>
 
-// ---------------------------------------------------------------------------
-// Input event record: 21 four-byte fields. The driver clears the whole record
-// before filling it; fields not used by an event type are 0.
+struct var;  // the dynamic value (util/tuv_var.h)
 
+// ---------------------------------------------------------------------------
+// Input event record
+
+/// Input event record: 21 four-byte fields. The driver clears the whole record
+/// before filling it; fields not used by an event type are 0.
 struct Event {
-    int type;       // DRIVER_EVENT_* code
-    float x, y, z;  // pointer position (window pixels from the driver; canvas units after gfx_event_correct)
-    float dx, dy, dz;  // pointer motion; wheel: dy -1 up, +1 down
-    float w, h;     // new window size (resize events)
-    float hw_x, hw_y, hw_z;     // pointer position in window pixels
-    float hw_dx, hw_dy, hw_dz;  // pointer motion in window pixels; wheel: hw_dy -1 / +1
-    int mods;       // keys: DRIVER_MOD_* bits; buttons: button number; motion: button mask; activation: DRIVER_FOCUS_* bits
-    int key;        // keys: DRIVER_KEY_* code; activation: 1 gained, 0 lost; orientation: angle in degrees
-    int unicode;    // keys: the typed character (16-bit), 0 if none
-    int spare;      // always 0
-    int source;     // activation events: 1
-    int which;      // pointer events: mouse device index
+    int type;       ///< DRIVER_EVENT_* code
+    /// pointer position (window pixels from the driver; canvas units after gfx_event_correct)
+    /// @{
+    float x, y, z;
+    /// @}
+    /// pointer motion; wheel: dy -1 up, +1 down
+    /// @{
+    float dx, dy, dz;
+    /// @}
+    /// new window size (resize events)
+    /// @{
+    float w, h;
+    /// @}
+    /// pointer position in window pixels
+    /// @{
+    float hw_x, hw_y, hw_z;
+    /// @}
+    /// pointer motion in window pixels; wheel: hw_dy -1 / +1
+    /// @{
+    float hw_dx, hw_dy, hw_dz;
+    /// @}
+    int mods;       ///< keys: DRIVER_MOD_* bits; buttons: button number; motion: button mask; activation: DRIVER_FOCUS_* bits
+    int key;        ///< keys: DRIVER_KEY_* code; activation: 1 gained, 0 lost; orientation: angle in degrees
+    int unicode;    ///< keys: the typed character (16-bit), 0 if none
+    int spare;      ///< always 0
+    int source;     ///< activation events: 1
+    int which;      ///< pointer events: mouse device index
 };
 
-// Event type codes.
+/// Event type codes.
 enum {
-    DRIVER_EVENT_NONE = 0,     // a platform event with no translation
-    DRIVER_EVENT_QUIT = 1,     // window closed
+    DRIVER_EVENT_NONE = 0,     ///< a platform event with no translation
+    DRIVER_EVENT_QUIT = 1,     ///< window closed
     DRIVER_EVENT_SUSPEND = 2,
-    DRIVER_EVENT_RESIZE = 4,   // w, h
+    DRIVER_EVENT_RESIZE = 4,   ///< w, h
     DRIVER_EVENT_VIDEO_RESET = 5,
-    DRIVER_EVENT_KEY_DOWN = 6, // also for auto-repeat
+    DRIVER_EVENT_KEY_DOWN = 6, ///< also for auto-repeat
     DRIVER_EVENT_KEY_UP = 7,
     DRIVER_EVENT_POINTER_DOWN = 8,
     DRIVER_EVENT_POINTER_MOVE = 9,
     DRIVER_EVENT_POINTER_UP = 10,
     DRIVER_EVENT_WHEEL = 11,
-    DRIVER_EVENT_ORIENTATION = 13,  // key = angle
-    DRIVER_EVENT_FOCUS = 16,   // 16 to 20: the GUI's own widget notifications
+    DRIVER_EVENT_ORIENTATION = 13,  ///< key = angle
+    DRIVER_EVENT_FOCUS = 16,   ///< 16 to 20: the GUI's own widget notifications
     DRIVER_EVENT_BLUR = 17,
     DRIVER_EVENT_ENTER = 18,
     DRIVER_EVENT_LEAVE = 19,
     DRIVER_EVENT_CLICK = 20,
-    DRIVER_EVENT_ACTIVE = 21,  // focus or visibility changed
+    DRIVER_EVENT_ACTIVE = 21,  ///< focus or visibility changed
 };
 
-// Modifier bits in mods of key events (left and right keys alike).
+/// Modifier bits in mods of key events (left and right keys alike).
 enum {
     DRIVER_MOD_SHIFT = 1,
     DRIVER_MOD_CTRL = 2,
     DRIVER_MOD_ALT = 4,
-    DRIVER_MOD_META = 8,  // Command
+    DRIVER_MOD_META = 8,  ///< Command
 };
 
-// Focus bits in mods of activation events.
+/// Focus bits in mods of activation events.
 enum {
     DRIVER_FOCUS_MOUSE = 1,
     DRIVER_FOCUS_INPUT = 2,
     DRIVER_FOCUS_VISIBLE = 4,
 };
 
-// Framework key codes; every other key is 0 (its character still arrives in unicode).
+/// Framework key codes; every other key is 0 (its character still arrives in unicode).
 enum {
     DRIVER_KEY_NONE = 0,
     DRIVER_KEY_UP = 1,
@@ -74,137 +95,170 @@ enum {
     DRIVER_KEY_ESCAPE = 5,
     DRIVER_KEY_BACKSPACE = 6,
     DRIVER_KEY_DELETE = 7,
-    DRIVER_KEY_RETURN = 8,  // also Enter on the keypad
+    DRIVER_KEY_RETURN = 8,  ///< also Enter on the keypad
     DRIVER_KEY_HOME = 9,
     DRIVER_KEY_END = 10,
-    DRIVER_KEY_BACK = 11,   // platform back/exit key; never on the desktop
-    DRIVER_KEY_F1 = 14,     // F1 to F12: 14 to 25
+    DRIVER_KEY_BACK = 11,   ///< platform back/exit key; never on the desktop
+    DRIVER_KEY_F1 = 14,     ///< F1 to F12: 14 to 25
     DRIVER_KEY_F12 = 25,
     DRIVER_KEY_TAB = 26,
-    DRIVER_KEY_KP0 = 27,    // keypad 0 to 9: 27 to 36
+    DRIVER_KEY_KP0 = 27,    ///< keypad 0 to 9: 27 to 36
     DRIVER_KEY_KP9 = 36,
-    DRIVER_KEY_A = 37,      // letters a to z: 37 to 62
+    DRIVER_KEY_A = 37,      ///< letters a to z: 37 to 62
     DRIVER_KEY_F = 42,
     DRIVER_KEY_Q = 53,
     DRIVER_KEY_Z = 62,
 };
 
-// Named limits.
+/// Named limits.
 enum {
-    DRIVER_CAPTION_SIZE = 256,   // caption field, terminator included
-    DRIVER_PATH_SIZE = 512,      // each static path buffer, terminator included
-    DRIVER_TIMER_MAX_STEPS = 8,  // most logic steps one driver_timer_tick returns
-    DRIVER_TEX_MAX_SIDE = 8192,  // image files larger on a side are refused before decoding
+    DRIVER_CAPTION_SIZE = 256,   ///< caption field, terminator included
+    DRIVER_PATH_SIZE = PATH_MAX, ///< each static path buffer, terminator included: the platform's limit
+    DRIVER_TIMER_MAX_STEPS = 8,  ///< most logic steps one driver_timer_tick returns
+    DRIVER_TEX_MAX_SIDE = 8192,  ///< image files larger on a side are refused before decoding
 };
 
 // ---------------------------------------------------------------------------
 // Lifetime
 
-void driver_init();    // driver record, SDL video and timer, then the audio device
-void driver_deinit();  // audio device, SDL, then the driver record
-void driver_app_exit();  // platform back/exit key; nothing on the desktop
+void driver_init();    ///< driver record, SDL video and timer, then the audio device
+void driver_deinit();  ///< audio device, SDL, then the driver record
+void driver_app_exit();  ///< platform back/exit key; nothing on the desktop
+
+/// Called when the platform is about to end the program without returning to
+/// the main loop (the display connection was lost): the last chance to save.
+/// Null (the default) does nothing. The window and GL are gone by then.
+void driver_set_exit_hook(void (*hook)());
 
 // Runs frame (drain events, step, paint) once per display frame while it
-// returns true. The desktop loops here and returns when frame says stop. The
-// browser calls frame from its animation frames instead: this returns at
-// once and never again, and the page also runs frame right away when it is
-// hidden or left, so the suspend event queued then is handled (and saved)
-// before the tab stops drawing.
+// returns true. The desktop loops here and returns when frame says stop. In
+// the browser, frame runs on the page's animation frames, this never
+// returns (a tab cannot quit), and the page also runs frame right away when
+// it is hidden or left, so the suspend event queued then is handled (and
+// saved) before the tab stops drawing.
 void driver_main_loop(bool (*frame)());
 
 // ---------------------------------------------------------------------------
 // Window
 
-// Opens the window: (w, h, fs), else (dw, dh, fs), else (dw, dh) windowed;
-// a result below mw x mh is replaced by (mw, mh) windowed. 0 x 0 asks for
-// the desktop's size. Every try re-creates the GL context.
+/// Opens the window: (w, h, fs), else (dw, dh, fs), else (dw, dh) windowed;
+/// a result below mw x mh is replaced by (mw, mh) windowed. 0 x 0 asks for
+/// the desktop's size. Every try re-creates the GL context.
 void driver_video_init(int w, int h, int dw, int dh, int mw, int mh, int fs);
-void driver_video_flip();       // swap the GL buffers
-bool driver_video_minimize();   // true when the window could be iconified
+void driver_video_flip();       ///< swap the GL buffers
+bool driver_video_minimize();   ///< true when the window could be iconified
 
-// Video-mode seam: called before each try with the size about to be asked of
-// SDL; it may change that size, or return false to make the try fail. Null
-// (the default) asks SDL for the size as given.
+/// Video-mode seam: called before each try with the size about to be asked of
+/// SDL; it may change that size, or return false to make the try fail. Null
+/// (the default) asks SDL for the size as given.
 typedef bool (*DriverModeHook)(int *w, int *h, int fs);
 void _driver_video_set_mode_hook(DriverModeHook hook);
 
-void driver_get_size(int *w, int *h);  // window size in pixels
-void driver_set_size(int w, int h);
-float driver_get_aspect();             // width / height
-void driver_set_aspect(float aspect);
+/// Room for a window's contents on the desktop: the screen less panels and
+/// the window frame where the desktop says so, else the whole screen; false
+/// (and 0 x 0) when unknown. Needs the driver up.
+bool driver_get_desktop_size(int *w, int *h);
+
+void driver_get_size(int *w, int *h);  ///< window size in pixels
+void driver_set_size(int w, int h);    ///< records the window size (resize events); opens nothing
+float driver_get_aspect();             ///< width / height
+void driver_set_aspect(float aspect);  ///< records width / height
 
 // ---------------------------------------------------------------------------
 // Events
 
-// Fills e with the next pending event: 1 when one was taken (its type may be
-// 0), 0 when none is pending. Also serves other programs' clipboard requests.
+/// Fills e with the next pending event: 1 when one was taken (its type may be
+/// 0), 0 when none is pending. Also serves other programs' clipboard requests.
 int driver_event_poll(Event *e);
 
 // ---------------------------------------------------------------------------
 // Frame timer
 
-void driver_timer_set(int fps);    // logic steps per second; 0 switches the timer off
-int driver_timer_tick();           // logic steps to run now: 0 when off, else 1 to 8; sleeps until the next is due
-unsigned driver_timer_get_ticks(); // milliseconds since SDL was started
-void driver_timer_delay(unsigned ms);
+void driver_timer_set(int fps);    ///< logic steps per second; 0 switches the timer off
+int driver_timer_tick();           ///< logic steps to run now: 0 when off, else 1 to 8; sleeps until the next is due
+unsigned driver_timer_get_ticks(); ///< milliseconds since SDL was started
+void driver_timer_delay(unsigned ms);  ///< sleeps ms milliseconds
 
-// Clock seam: the timer reads the time and sleeps through these (SDL's by
-// default; null restores them). Setting a clock restarts the timer's time
-// base and step count, as at process start.
+/// Clock seam: the timer reads the time and sleeps through these (SDL's by
+/// default; null restores them). Setting a clock restarts the timer's time
+/// base and step count, as at process start (driver_init does the same).
 typedef unsigned (*DriverTicksFn)();
-typedef void (*DriverDelayFn)(unsigned ms);
+typedef void (*DriverDelayFn)(unsigned ms);  ///< sleep of the clock seam
 void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay);
+/// Length in ms of logic step number step at fps steps per second: the whole
+/// ms of 1000 / fps, plus one on a fixed share of every 37 steps.
+int _driver_timer_step_len(int fps, unsigned long long step);
 
 // ---------------------------------------------------------------------------
 // Textures
 
-// Image file (full path) as a premultiplied, mipmapped RGBA texture; the GL
-// texture name, 0 on failure. Needs a current GL context.
+/// Image file (full path) as a premultiplied, mipmapped RGBA texture; the GL
+/// texture name, 0 on failure. Needs a current GL context.
 unsigned _driver_tex_load_sdl(const char *path);
-// Image file from the data folder; "driver_tex_load <path>" on standard error.
+/// Image file from the data folder; "driver_tex_load <path>" on standard error.
 unsigned driver_tex_load(const char *fname);
 
 // ---------------------------------------------------------------------------
 // On-screen keyboard hooks for touch platforms; nothing on the desktop.
 
-void driver_keyboard_init(void *opaque);
-void driver_keyboard_show();
-void driver_keyboard_hide();
-void driver_keyboard_set_height(int height);
-int driver_keyboard_state();       // 0 on the desktop
-int driver_keyboard_get_height();  // 0 on the desktop
+void driver_keyboard_init(void *opaque);      ///< nothing on the desktop
+void driver_keyboard_show();                  ///< nothing on the desktop
+void driver_keyboard_hide();                  ///< nothing on the desktop
+void driver_keyboard_set_height(int height);  ///< nothing on the desktop
+int driver_keyboard_state();       ///< 0 on the desktop
+int driver_keyboard_get_height();  ///< 0 on the desktop
 
 // ---------------------------------------------------------------------------
 // Names and caption (set after driver_init, before any path or video call)
 
-void driver_set_gamename(const char *name);  // borrowed: must outlive the driver; names the document folder
-void driver_set_caption(const char *text);   // window title from the next video mode on; cut to 255 bytes
-const char *driver_get_caption();
+void driver_set_gamename(const char *name);  ///< borrowed: must outlive the driver; names the document folder
+void driver_set_caption(const char *text);   ///< window title from the next video mode on; cut to 255 bytes
+const char *driver_get_caption();  ///< the caption last set; empty at start
 
 // ---------------------------------------------------------------------------
 // Files and folders. Returned paths live in static buffers, valid until the
 // next call that fills the same buffer.
 
-char *_driver_dirname(char *path);      // cuts path in place at its last '/' or '\\'
-const char *_driver_get_datadir();      // read-only game data
-const char *_driver_get_docdir();       // per-user documents; created when missing
-int _driver_fsize(const char *path);    // size in bytes (at most INT_MAX), 0 if it cannot be examined
+char *_driver_dirname(char *path);      ///< cuts path in place at its last '/' or '\\'
+const char *_driver_get_datadir();      ///< read-only game data
+const char *_driver_get_docdir();       ///< per-user documents; created when missing
+int _driver_fsize(const char *path);    ///< size in bytes (at most INT_MAX), 0 if it cannot be examined
 
-const char *driver_data_fname(const char *fname);  // data folder + "/" + fname
-std::string driver_data_load(const char *fname);   // whole data file, binary-safe; empty if missing
+const char *driver_data_fname(const char *fname);  ///< data folder + "/" + fname
+std::string driver_data_load(const char *fname);   ///< whole data file, binary-safe; empty if missing
+/// The asset catalogue "data.json" decoded once and shared by the modules that
+/// read it (graphics, fonts, mixer): decoded again only when the file differs
+/// (path, size, change time). Never null; a missing or broken file gives an
+/// empty or partial value. Main thread only.
+std::shared_ptr<var> driver_data_catalogue();
 
-const char *driver_doc_fname(const char *fname);   // document folder + "/" + fname
-// Replaces the document with exactly len bytes; the old file stays whole
-// until the new one is complete.
-void driver_doc_save(const char *fname, const void *data, int len);
-// Reads the whole document into the start of buf: the bytes read (the
-// file's size), or 0 when it is missing or larger than len (buf untouched
-// then). Bytes of buf past the file's length keep their content.
+const char *driver_doc_fname(const char *fname);   ///< document folder + "/" + fname
+/// Replaces the document with exactly len bytes; the old file stays whole
+/// until the new one is complete. A document that is a symbolic link is
+/// written through to the link's target. False, after the line
+/// "cannot save <path>: <reason>" on standard error, when it was not saved.
+bool driver_doc_save(const char *fname, const void *data, int len);
+/// Reads the whole document into the start of buf: the bytes read (the
+/// file's size), or 0 when it is missing, unreadable or larger than len (buf
+/// untouched then). Bytes of buf past the file's length keep their content.
 int driver_doc_load(const char *fname, void *buf, int len);
+/// Why the last driver_doc_load could not read a document that is there
+/// ("too large", or the system's reason); null when it read it or there was
+/// none to read.
+const char *driver_doc_unreadable();
+/// Moves a document the program cannot use out of the way, as
+/// "<fname>.unreadable" (".unreadable.2", ... when taken: an earlier one is
+/// never replaced), with one line on standard error saying why. True when
+/// moved, or when there was nothing to move.
+bool driver_doc_set_aside(const char *fname, const char *why);
+/// Claims the document folder for this process, for as long as the driver is
+/// up. False when another running program holds it (both would write the same
+/// documents); true otherwise, also when there is no folder to claim.
+bool driver_doc_lock();
 
 // ---------------------------------------------------------------------------
 // Desktop services
 
-void driver_open_url(const char *url);  // the desktop's opener, not waited on
-std::string driver_clipboard_get_text();  // plain text, cut at the first NUL; empty if none
-void driver_clipboard_set_text(const std::string &text);
+void driver_open_url(const char *url);  ///< the desktop's opener, not waited on
+std::string driver_clipboard_get_text();  ///< plain text, cut at the first NUL; empty if none
+void driver_clipboard_set_text(const std::string &text);  ///< offers text on the CLIPBOARD selection

@@ -17,14 +17,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "tuv_driver.h"
-#include "util/tuv_json.h"
 #include "util/tuv_var.h"
 
 struct _FontData {
-    var json;                         // the whole decoded data.json
+    std::shared_ptr<var> json;        // the shared catalogue (data.json)
     std::map<std::string, int> names; // font name -> index (0: remembered miss)
     FontInfo fonts[FONT_MAX];         // slot 0 stays all zero: the missing font
     int count = 1;                    // next free font index
@@ -106,8 +106,7 @@ static void _font_put_quad(float *out, const GfxRect &r) {
 void font_init() {
     delete _font;
     _font = new _FontData();
-    std::string text = driver_data_load("data.json");
-    if (!text.empty()) json_decode(_font->json, text.data(), (int)text.size());
+    _font->json = driver_data_catalogue();
 }
 
 void font_deinit() {
@@ -123,7 +122,7 @@ int font_load(const char *name) {
     auto known = _font->names.find(name);
     if (known != _font->names.end()) return known->second;
     fprintf(stderr, "trying load font %s\n", name);
-    if (!_font->json._dict_has_string(name)) {
+    if (!_font->json->_dict_has_string(name)) {
         fprintf(stderr, "unable to find font %s\n", name);
         _font->names[name] = 0;
         return 0;
@@ -136,7 +135,7 @@ int font_load(const char *name) {
     }
     fprintf(stderr, "doing load font %s (%d)\n", name, i);
     _font->names[name] = i;
-    var &entry = _font->json[name];
+    var &entry = (*_font->json)[name];
     FontInfo &f = _font->fonts[i];
     f.index = i;
     f.height = entry._dict_has_string("height") ? entry["height"].__float__() : 0;

@@ -16,10 +16,10 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "tuv_driver.h"
-#include "util/tuv_json.h"
 #include "util/tuv_var.h"
 
 namespace {
@@ -33,11 +33,10 @@ struct _GfxData {
     float orient = 0;                    // canvas rotation in the window, degrees
     float scale = 1;                     // canvas-to-window scale
     GfxRect focus_rect;                  // last gfx_focus argument; never read here
-    var img_json;                        // catalogue copy for image look-ups
+    std::shared_ptr<var> json;           // the shared catalogue, for image and texture look-ups
     std::map<std::string, int> img_names; // image name -> index (0: remembered miss)
     GfxImg imgs[GFX_IMG_MAX];            // image table; slot 0 is the missing image
     int img_count = 1;                   // next free image index
-    var tex_json;                        // catalogue copy for texture look-ups
     std::map<std::string, int> tex_names; // texture name -> index (0: remembered miss)
     GfxTex texs[GFX_TEX_MAX];            // texture table; slot 0 is the missing texture
     int tex_count = 1;                   // next free texture index
@@ -56,11 +55,6 @@ static void _gfx_sizes(int *ww, int *wh, int *cw, int *ch) {
     driver_get_size(ww, wh);
     *cw = (int)_gfx->view.w;
     *ch = (int)_gfx->view.h;
-}
-
-static void _gfx_parse_catalogue(var &out) {
-    std::string text = driver_data_load("data.json");
-    if (!text.empty()) json_decode(out, text.data(), (int)text.size());
 }
 
 // The entry for name in a catalogue copy, or null; never inserts, never reports.
@@ -127,8 +121,7 @@ void gfx_init() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    _gfx_parse_catalogue(_gfx->img_json);
-    _gfx_parse_catalogue(_gfx->tex_json);
+    _gfx->json = driver_data_catalogue();
 
     gfx_set_size(GFX_INIT_SIZE, GFX_INIT_SIZE);
     _gfx->orient = 0;
@@ -340,7 +333,7 @@ int gfx_tex_load(const char *name) {
     auto known = _gfx->tex_names.find(name);
     if (known != _gfx->tex_names.end()) return known->second;
     fprintf(stderr, "trying load tex %s\n", name);
-    var *entry = _gfx_entry(_gfx->tex_json, name);
+    var *entry = _gfx_entry(*_gfx->json, name);
     if (!entry) {
         fprintf(stderr, "unable to find tex %s\n", name);
         _gfx->tex_names[name] = 0;
@@ -369,7 +362,7 @@ int gfx_img_load(const char *name) {
     auto known = _gfx->img_names.find(name);
     if (known != _gfx->img_names.end()) return known->second;
     fprintf(stderr, "trying load img %s\n", name);
-    var *entry = _gfx_entry(_gfx->img_json, name);
+    var *entry = _gfx_entry(*_gfx->json, name);
     if (!entry) {
         fprintf(stderr, "unable to find img %s\n", name);
         _gfx->img_names[name] = 0;

@@ -47,12 +47,22 @@ static int _table_at(const std::vector<int> &pos, int first) {
     return pos[std::clamp(first, 0, (int)pos.size() - 1)];
 }
 
-Table::Table() {
-    filler = new Widget();
-    add(filler, 0, 0);
+static Widget *_table_new_filler(Table *t) {
+    Widget *filler = new Widget();
+    t->add(filler, 0, 0);
     filler->inert = 1;
+    return filler;
+}
+
+Table::Table() {
+    filler = _table_new_filler(this);
     row = -1;
     col = 0;
+}
+
+void Table::clear() {
+    Container::clear();
+    filler = _table_new_filler(this);  // the layout pass needs one
 }
 
 void Table::td(Widget *w, int colspan, int rowspan, int c, int r) {

@@ -1,7 +1,7 @@
 // tuv_mixer: catalogue names to audio device ids.
 //
-// Owns two decodings of "data.json" (one consulted for samples, one for
-// streams) and two caches from name to device id, misses included, so each
+// Shares the driver's decoded catalogue ("data.json", consulted for samples
+// and streams alike) and owns two caches from name to device id, misses included, so each
 // name costs the catalogue and the device at most once per mixer lifetime.
 // Calls the driver for the catalogue text and full paths, and the audio
 // device for everything audible. Never frees device sources: they live
@@ -10,33 +10,24 @@
 
 #include "tuv_driver-openal.h"
 #include "tuv_driver.h"
-#include "util/tuv_json.h"
 #include "util/tuv_var.h"
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
-
-static const char *const MIXER_CATALOGUE = "data.json";
 
 // ---- state record -----------------------------------------------------------
 
 struct _MixerData {
-    var sample_json;                         // the catalogue, consulted for sample names
+    std::shared_ptr<var> json;               // the shared catalogue, for sample and stream names
     std::map<std::string, int> sample_names; // sample name -> device sample id; 0 for a miss
-    var stream_json;                         // a second decoding of the catalogue, for stream names
     std::map<std::string, int> stream_names; // stream name -> device stream id; 0 for a miss
 };
 
 static _MixerData *_mixer = nullptr;
 
 // ---- helpers ----------------------------------------------------------------------
-
-// Decodes the catalogue into out; a missing or broken file leaves it empty or partial.
-static void _mixer_decode_catalogue(var &out) {
-    std::string text = driver_data_load(MIXER_CATALOGUE);
-    json_decode(out, text.c_str(), (int)text.size());
-}
 
 // The shared load path: cache, catalogue look-up, device load through `load`.
 static int _mixer_load(const char *name, var &catalogue, std::map<std::string, int> &names, const char *trying,
@@ -52,8 +43,10 @@ static int _mixer_load(const char *name, var &catalogue, std::map<std::string, i
         return 0;
     }
     fprintf(stderr, doing, name);
-    // an entry without "fname" gains a VAR_NONE one, whose text is "None"
-    int id = load(driver_data_fname(catalogue[name]["fname"].c_str()));
+    // an entry without "fname" gains a VAR_NONE one, whose text is "None";
+    // in a copy, so the shared catalogue stays as read
+    var entry = catalogue[name];
+    int id = load(driver_data_fname(entry["fname"].c_str()));
     names[name] = id;
     return id;
 }
@@ -65,8 +58,7 @@ static int _mixer_stream_load_file(const char *path) { return driver_audio_strea
 void mixer_init() {
     if (_mixer) return;
     _mixer = new _MixerData();
-    _mixer_decode_catalogue(_mixer->sample_json);
-    _mixer_decode_catalogue(_mixer->stream_json);
+    _mixer->json = driver_data_catalogue();
 }
 
 void mixer_deinit() {
@@ -78,7 +70,7 @@ void mixer_deinit() {
 
 int mixer_sample_load(const char *name) {
     if (!_mixer) return 0;
-    return _mixer_load(name, _mixer->sample_json, _mixer->sample_names, ":: trying load sample %s\n",
+    return _mixer_load(name, *_mixer->json, _mixer->sample_names, ":: trying load sample %s\n",
                        "unable to find sample %s\n", "doing load sample %s\n", driver_audio_sample_load);
 }
 
@@ -88,7 +80,7 @@ void mixer_sample_play(int id, float volume, float pan) { driver_audio_sample_pl
 
 int mixer_stream_load(const char *name) {
     if (!_mixer) return 0;
-    return _mixer_load(name, _mixer->stream_json, _mixer->stream_names, "trying load stream %s\n",
+    return _mixer_load(name, *_mixer->json, _mixer->stream_names, "trying load stream %s\n",
                        "unable to find stream %s\n", "doing load stream %s\n", _mixer_stream_load_file);
 }
 

@@ -1,28 +1,29 @@
-// tuv_mixer: the game's face of the audio device. Sounds and music are named
-// by their catalogue ("data.json") names; each name becomes a device id once
-// and the answer is cached (misses too). Plays pass straight to the device.
+/// @file
+/// tuv_mixer: the game's face of the audio device. Sounds and music are named
+/// by their catalogue ("data.json") names; each name becomes a device id once
+/// and the answer is cached (misses too). Plays pass straight to the device.
 #pragma once
 
 // ---- lifetime ---------------------------------------------------------------
 
-// Creates the mixer and decodes the catalogue (once for samples, once for streams).
+/// Creates the mixer and decodes the catalogue (once for samples, once for streams).
 void mixer_init();
-// Forgets both caches and catalogues; device sources stay until the device stops.
+/// Forgets both caches and catalogues; device sources stay until the device stops.
 void mixer_deinit();
 
 // ---- samples ----------------------------------------------------------------
 
-// Device sample id for the catalogue name, or 0 (missing name, failed load, no engine).
+/// Device sample id for the catalogue name, or 0 (missing name, failed load, no engine).
 int mixer_sample_load(const char *name);
-// Plays the sample once; volume 0..1, pan -1..1.
+/// Plays the sample once; volume 0..1, pan -1..1.
 void mixer_sample_play(int id, float volume, float pan);
 
 // ---- streams ----------------------------------------------------------------
 
-// Device stream id for the catalogue name, or 0 (missing name, no engine).
+/// Device stream id for the catalogue name, or 0 (missing name, no engine).
 int mixer_stream_load(const char *name);
-// Starts the stream from its beginning at the volume.
+/// Starts the stream from its beginning at the volume.
 void mixer_stream_play(int id, float volume);
-// Pauses the stream.
+/// Pauses the stream.
 void mixer_stream_stop(int id);
-void mixer_stream_volume(int id, float volume);
+void mixer_stream_volume(int id, float volume);  ///< volume 0..1

@@ -117,7 +117,7 @@ WebRequest *tuv_web_create(const char *host, int port, const char *path,
     r->sock = -1;
     r->port = port;
     r->timeout = timeout;
-    r->deadline = tuv_web_get_ticks() + timeout;
+    r->deadline = tuv_web_get_ticks() + timeout;  // 64-bit: INT_MAX ("no limit") cannot wrap
     if (!host) host = "";
     if (!path) path = "";
     if (!_web_field_ok("host", host, sizeof r->host) || !_web_field_ok("path", path, sizeof r->path))
@@ -227,12 +227,12 @@ void tuv_web_urlencode(char *dest, int n, const char *s, int len) {
     }
 }
 
-int tuv_web_reset_timeout(WebRequest *r) {
-    r->deadline = tuv_web_get_ticks() + r->timeout;
+int64_t tuv_web_reset_timeout(WebRequest *r) {
+    r->deadline = tuv_web_get_ticks() + r->timeout;  // 64-bit: INT_MAX ("no limit") cannot wrap
     return r->deadline;
 }
 
-int tuv_web_get_ticks(void) { return (int)time(nullptr); }
+int64_t tuv_web_get_ticks(void) { return (int64_t)time(nullptr); }
 
 void tuv_web_delay(void) {}
 

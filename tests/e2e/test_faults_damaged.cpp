@@ -3,6 +3,7 @@
 // state value, damaged settings) each start glorps under Xvfb, which then
 // takes input, paints for a while and quits through the window's close
 // request without crashing; a record naming no screen starts in the Menu.
+// Saves it cannot use at all are kept aside, never written over.
 //
 // CI runs a few dozen records; a campaign sets GLORPS_FAULT_RECORDS, e.g.
 //   GLORPS_FAULT_RECORDS=1000 scripts/xvfb-run build/tests/test_faults_damaged
@@ -201,4 +202,52 @@ TEST(DamagedSaves, EachStartsPaintsAndQuits) {
     }
     printf("damaged saves: records %d to %d, %d crashed or hung, %d fell back to the Menu\n", first,
            count - 1, crashes, fell_back);
+}
+
+// Saves the game cannot use at all (not a saved game, too large, a folder in
+// the file's place; the settings too large): each is kept aside as it was,
+// under <name>.unreadable, and the game starts afresh and saves beside it.
+TEST(DamagedSaves, UnusableSavesAreKeptAside) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run";
+    std::mt19937 rng(1217), input_rng(2);
+    std::string random(GAME_RECORD_SIZE, '\0');
+    for (char &c : random) c = (char)rng();
+    random[0] = 7;  // any first word but 1
+    struct {
+        const char *what, *doc;
+        std::string bytes;  // empty: a folder
+    } cases[] = {
+        {"random bytes, first word 7", "state.dat", random},
+        {"one byte too long", "state.dat", random.substr(4).insert(0, std::string("\x01\0\0\0", 4)) + 'x'},
+        {"a megabyte", "state.dat", std::string(1 << 20, '\x01')},
+        {"a folder", "state.dat", ""},
+        {"settings too large", "settings.dat", std::string(GAME_SETTINGS_SIZE + 1, '\x01')},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        faults::Game game(home.path());
+        ASSERT_EQ(faults::run({"mkdir", "-p", home.file(GLORPS_APP_ID)}), 0);
+        std::string path = game.doc(c.doc);
+        if (c.bytes.empty()) {
+            ASSERT_EQ(faults::run({"mkdir", path}), 0);
+            ASSERT_TRUE(write_file(path + "/inside", "kept"));
+        } else {
+            ASSERT_TRUE(write_file(path, c.bytes));
+        }
+        ASSERT_TRUE(game.start()) << game.log();
+        play_input(input_rng);
+        EXPECT_EQ(game.quit(), 0) << game.log();
+        std::string log = game.log();
+        EXPECT_NE(log.find(std::string(c.doc) + " cannot be used ("), std::string::npos) << log;
+        EXPECT_NE(log.find("kept as " + path + ".unreadable\n"), std::string::npos) << log;
+        if (c.bytes.empty()) {
+            EXPECT_EQ(testsupport::read_file(path + ".unreadable/inside"), "kept");
+        } else {
+            EXPECT_TRUE(testsupport::read_file(path + ".unreadable") == c.bytes);
+        }
+        std::string saved = testsupport::read_file(game.doc("state.dat"));
+        ASSERT_EQ(saved.size(), (size_t)GAME_RECORD_SIZE);
+        EXPECT_EQ(word_at(saved, 0), 1);
+    }
 }

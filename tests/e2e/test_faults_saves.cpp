@@ -2,7 +2,8 @@
 // with SIGKILL at random moments while it saves over and over, the real game
 // killed while it saves at Control+Q, and saves onto a full disk (a small
 // tmpfs in a private mount namespace; skipped when it cannot be mounted).
-// After every fault each document is whole: the old bytes or the new ones.
+// After every fault each document is whole: the old bytes or the new ones,
+// and a save that failed said so.
 //
 // CI runs short campaigns; longer ones set GLORPS_FAULT_ROUNDS (saves
 // killed) and GLORPS_FAULT_KILLS (real games killed), e.g.
@@ -198,10 +199,15 @@ TEST(FaultSaves, FullDiskKeepsTheOldSave) {
         EXPECT_EQ(game.quit(), 0) << game.log();
         EXPECT_EQ(read_file(game.doc("state.dat")), old_state);  // too big for what is left
         std::string t = read_file(game.doc("settings.dat"));
+        // each failed save says so, once per save (suspend and shut-down)
+        std::string log = game.log(), full = ": No space left on device\n";
+        EXPECT_NE(log.find("cannot save " + game.doc("state.dat") + full), std::string::npos) << log;
         if (room) {
             EXPECT_EQ(t.size(), (size_t)GAME_SETTINGS_SIZE);  // fits: written whole
+            EXPECT_EQ(log.find("cannot save " + game.doc("settings.dat")), std::string::npos) << log;
         } else {
             EXPECT_EQ(t, old_settings);
+            EXPECT_NE(log.find("cannot save " + game.doc("settings.dat") + full), std::string::npos) << log;
         }
         EXPECT_FALSE(file_exists(game.doc("state.dat.tmp")));
         EXPECT_FALSE(file_exists(game.doc("settings.dat.tmp")));

@@ -38,6 +38,15 @@ TEST(GameInstall, InstalledGameRunsThroughALinkFromAnotherFolder) {
     EXPECT_EQ(read_file(stage.path() + "/usr/share/icons/hicolor/256x256/apps/glorps.png"),
               read_file(data_path("icon.png")));
 
+    // The one argument the game answers.
+    std::string version;
+    if (FILE *p = popen((root + "/bin/glorps --version").c_str(), "r")) {
+        char buf[64];
+        while (fgets(buf, sizeof buf, p)) version += buf;
+        EXPECT_EQ(pclose(p), 0);
+    }
+    EXPECT_EQ(version, "glorps " GLORPS_VERSION "\n");
+
     // A command link as on PATH, run from a folder without any data.
     std::string command = home.file("glorps");
     ASSERT_EQ(symlink((root + "/bin/glorps").c_str(), command.c_str()), 0);

@@ -305,17 +305,19 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     EXPECT_EQ(still->state, GAME_STATE_PAUSE);
     EXPECT_TRUE(level_bytes(*still) == level_bytes(*paused)) << "the paused game changed";
 
-    // Any key resumes the same game.
+    // Any key resumes the same game; closing the window pauses it again.
     game.start();
     ASSERT_TRUE(xdo({"key", "space"}));
     sleep_ms(500);
     ASSERT_EQ(game.close(), 0) << game.log();
     auto resumed = load_record(game.doc("state.dat"));
-    EXPECT_EQ(resumed->state, GAME_STATE_PLAY);
+    EXPECT_EQ(resumed->state, GAME_STATE_PAUSE);
     EXPECT_GT(resumed->level.ticks, paused->level.ticks);
 
-    // Escape leads to the menu; a click there starts a fresh game.
+    // Escape during play leads to the menu; a click there starts a fresh game.
     game.start();
+    ASSERT_TRUE(xdo({"key", "space"}));
+    sleep_ms(300);
     ASSERT_TRUE(xdo({"key", "Escape"}));
     sleep_ms(400);
     expect_menu(shot_when(menu_shown), resumed->level.best);
@@ -380,6 +382,13 @@ TEST_F(GameSession, HoldingTheButtonOverABlobSpraysItAway) {
         << "not the spray sound";
     EXPECT_GT(heard.match(splat.resampled(heard.rate).from_onset(), burst, 0.1), 0.3)
         << "not the blob sound";
+    // Effects play at pan 0: the centre, as loud on the left as on the right.
+    Sound left, right;
+    ASSERT_TRUE(left.load(heard_mix, 0));
+    ASSERT_TRUE(right.load(heard_mix, 1));
+    double l = left.rms(burst, burst + 0.5), r = right.rms(burst, burst + 0.5);
+    EXPECT_GT(l, 0.005);
+    EXPECT_NEAR(l, r, 0.1 * std::max(l, r)) << "left " << l << " right " << r;
 }
 
 TEST_F(GameSession, LostGameLeadsToTheMenuWithTheNewBest) {
@@ -484,10 +493,20 @@ TEST_F(GameSession, ControlFOnEveryScreenKeepsItsImagesAndFonts) {
             if (state == GAME_STATE_GAMEOVER) expect_notice(*s, "Game Over");
         }
 
-        // The screen stays where it was; a paused game does not move.
+        // Play goes on through both switches (no pause for the window's
+        // focus moving to its new self).
+        if (state == GAME_STATE_PLAY) {
+            EXPECT_FALSE(notice_shown(windowed, "Pause"));
+            EXPECT_FALSE(notice_shown(again, "Pause"));
+        }
+
+        // The screen stays where it was, as a quit leaves it (play paused,
+        // a finished game back at the menu); a paused game does not move.
         ASSERT_EQ(game.close(), 0) << game.log();
         auto saved = load_record(game.doc("state.dat"));
-        EXPECT_EQ(saved->state, state == kNone ? GAME_STATE_MENU : state);
+        int resting = state == kNone || state == GAME_STATE_GAMEOVER ? (int)GAME_STATE_MENU
+                      : state == GAME_STATE_PLAY ? (int)GAME_STATE_PAUSE : state;
+        EXPECT_EQ(saved->state, resting);
         if (state == GAME_STATE_PAUSE) {
             EXPECT_TRUE(level_bytes(*saved) == level_bytes(*g));
         }

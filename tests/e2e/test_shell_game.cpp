@@ -78,13 +78,14 @@ TEST_F(Shell, TheNextStartResumesTheSavedScreen) {
     ASSERT_EQ(game.close(), 0) << game.log();
     EXPECT_EQ(word_at(read_file(game.doc("state.dat")), kStateOffset), 3);
 
-    // Any key in Pause resumes play, which the next quit saves.
+    // Any key in Pause resumes play; the next quit pauses it again.
     game.start();
     xdo({"key", "space"});
     sleep_ms(300);
     ASSERT_EQ(game.close(), 0) << game.log();
     std::string resumed = read_file(game.doc("state.dat"));
-    EXPECT_EQ(word_at(resumed, kStateOffset), 1);
+    EXPECT_EQ(word_at(resumed, kStateOffset), 3);
+    EXPECT_GT(word_at(resumed, 44), word_at(paused, 44));  // play ran
     EXPECT_GE(word_at(resumed, 24), word_at(paused, 24));  // best carried on
 }
 
@@ -106,14 +107,15 @@ TEST_F(Shell, ControlFTwiceReturnsToFullScreenAndKeepsRunning) {
     EXPECT_EQ(word_at(read_file(game.doc("settings.dat")), 272), 1);
 }
 
-TEST_F(Shell, ClosingTheWindowDuringPlaySavesWithPlayKept) {
+// As Control+Q does: the next start does not drop the player into live play.
+TEST_F(Shell, ClosingTheWindowDuringPlaySavesItPaused) {
     game.start();
     ASSERT_TRUE(game.click_at(400, 200));  // beside the menu's column: a new game
     sleep_ms(500);
     ASSERT_EQ(game.close(), 0) << game.log();
     std::string state = read_file(game.doc("state.dat"));
     ASSERT_EQ(state.size(), (size_t)kRecord);
-    EXPECT_EQ(word_at(state, kStateOffset), 1);
+    EXPECT_EQ(word_at(state, kStateOffset), 3);
     EXPECT_EQ(word_at(state, 11624), 1);  // quit is saved as it was
     EXPECT_GT(word_at(state, 44), 0);     // ticks ran
 }

@@ -284,8 +284,9 @@ struct Sound {
     std::vector<float> s;
 
     // Decodes any file libsndfile reads (the capture, the game's sounds),
-    // channels averaged; a capture cut short by a kill reads to its end.
-    bool load(const std::string &path) {
+    // channels averaged, or only `channel` (0 left, 1 right) when given; a
+    // capture cut short by a kill reads to its end.
+    bool load(const std::string &path, int channel = -1) {
         SF_INFO info = {};
         SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
         if (!f) return false;
@@ -297,7 +298,8 @@ struct Sound {
             for (sf_count_t i = 0; i < n; i++) {
                 float m = 0;
                 for (int c = 0; c < info.channels; c++) m += frames[(size_t)i * info.channels + c];
-                s.push_back(m / info.channels);
+                s.push_back(channel >= 0 && channel < info.channels ? frames[(size_t)i * info.channels + channel]
+                                                                    : m / info.channels);
             }
         sf_close(f);
         return true;

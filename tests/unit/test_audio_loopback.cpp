@@ -44,26 +44,30 @@ TEST_F(AudioLoopback, SamplePlaysOnceThenFallsSilent) {
     EXPECT_LT(render(0.2).both(), SILENT);
 }
 
-// The first playback sits in the centre with volume × (1 - r), the second at
-// the far left with volume × r, r = (pan + 1) / 2.
-TEST_F(AudioLoopback, PanSharesTheVolumeBetweenCentreAndLeft) {
+// The first playback sits at the far left with the volume's cos(r·90°)
+// share, the second at the far right with its sin(r·90°) share, r = (pan + 1)
+// / 2: pan 0 is the centre, at the same power as a hard pan.
+TEST_F(AudioLoopback, PanSharesTheVolumeBetweenLeftAndRight) {
     ASSERT_TRUE(write_tone(dir.file("tone.wav"), 1.0));
     int id = sample(dir.file("tone.wav"));
 
-    driver_audio_sample_play(id, 1.0f, -1.0f);  // first only: centred
-    Level centre = render(0.2);
-    EXPECT_GT(centre.left, AUDIBLE);
-    EXPECT_NEAR(centre.left, centre.right, centre.left * 0.01);
-
-    driver_audio_sample_play(id, 1.0f, 1.0f);  // second only: left
+    driver_audio_sample_play(id, 1.0f, -1.0f);  // first only: left
     Level left = render(0.2);
     EXPECT_GT(left.left, AUDIBLE);
     EXPECT_LT(left.right, left.left * 0.01);
 
-    driver_audio_sample_play(id, 1.0f, 0.0f);  // both at half volume
-    Level half = render(0.2);
-    EXPECT_NEAR(half.right, centre.right / 2, centre.right * 0.02);
-    EXPECT_GT(half.left, half.right * 1.5);
+    driver_audio_sample_play(id, 1.0f, 1.0f);  // second only: right
+    render(0.02);  // the cut play fades out over a few milliseconds
+    Level right = render(0.2);
+    EXPECT_GT(right.right, AUDIBLE);
+    EXPECT_LT(right.left, right.right * 0.01);
+    EXPECT_NEAR(right.right, left.left, left.left * 0.01);
+
+    driver_audio_sample_play(id, 1.0f, 0.0f);  // both: centred
+    render(0.02);
+    Level centre = render(0.2);
+    EXPECT_NEAR(centre.left, centre.right, centre.right * 0.01);
+    EXPECT_NEAR(centre.left, left.left * std::sqrt(0.5), left.left * 0.01);
 }
 
 TEST_F(AudioLoopback, VolumeZeroIsSilent) {

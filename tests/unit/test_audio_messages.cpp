@@ -113,6 +113,34 @@ TEST_F(AudioMessages, FailedStreamLoadsStillTakeIds) {
         << log;
 }
 
+// Positions in seconds become whole milliseconds, clamped before they become
+// an int: NaN is the start, and 24.9 days or more is the largest position,
+// which lies past the end and leaves the position where it was.
+TEST_F(AudioMessages, StreamPositionsAreClampedBeforeConversion) {
+    int id = 0;
+    capture_stderr([&] { id = driver_audio_stream_load(good.c_str(), false); });
+    struct Case {
+        float seconds;
+        const char *pos;
+    } cases[] = {
+        {0.1f, "Pos: set: 100 get: 100\n"},
+        {NAN, "Pos: set: 0 get: 0\n"},
+        {0.1f, "Pos: set: 100 get: 100\n"},
+        {2147483.648f, "Pos: set: 2147483647 get: 100\n"},
+        {1e30f, "Pos: set: 2147483647 get: 100\n"},
+        {INFINITY, "Pos: set: 2147483647 get: 100\n"},
+        {-INFINITY, "Pos: set: -2147483648 get: 0\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        std::string log = capture_stderr([&] {
+            driver_audio_stream_play(id, 1.0f, c.seconds);
+            driver_audio_stream_stop(id);
+        });
+        EXPECT_NE(log.find(c.pos), std::string::npos) << log;
+    }
+}
+
 TEST_F(AudioMessages, RestartGivesFreshTables) {
     capture_stderr([&] {
         driver_audio_sample_load(good.c_str());
@@ -154,8 +182,12 @@ TEST(AudioNoEngine, EveryCallIsASilentNoOp) {
     TempDir dir;
     std::string good = dir.file("tone.wav");
     ASSERT_TRUE(write_tone(good, 0.2));
-    EXPECT_EQ(capture_stderr([] { _driver_audio_init(); }), "IrrKlang init error\n");
-    EXPECT_FALSE(_driver_audio_is_init());
+    // the device opens on the worker: the line is out once is_init has waited for it
+    EXPECT_EQ(capture_stderr([] {
+                  _driver_audio_init();
+                  EXPECT_FALSE(_driver_audio_is_init());
+              }),
+              "IrrKlang init error\n");
     std::string log = capture_stderr([&] {
         EXPECT_EQ(driver_audio_sample_load(good.c_str()), 0);
         EXPECT_EQ(driver_audio_stream_load(good.c_str(), false), 0);

@@ -1,6 +1,7 @@
 // Names, caption, folders and whole-file reads and writes of tuv_driver.
 #include "tuv_driver.h"
 #include "test_support.h"
+#include "util/tuv_var.h"
 
 #include <climits>
 #include <cstdlib>
@@ -173,11 +174,30 @@ TEST_F(DriverFiles, DataLoadIsBinarySafe) {
     EXPECT_EQ(_driver_fsize((data_dir + "/missing").c_str()), 0);
 }
 
+// One decoding of the catalogue serves every caller until the file changes.
+TEST_F(DriverFiles, CatalogueIsDecodedOnceUntilItsFileChanges) {
+    std::string data_dir = tmp.file("data");
+    mkdir(data_dir.c_str(), 0755);
+    ASSERT_TRUE(write_file(data_dir + "/data.json", "{\"a\": {\"fname\": \"a.wav\"}}"));
+    std::shared_ptr<var> first = driver_data_catalogue();
+    EXPECT_TRUE(first->_dict_has_string("a"));
+    EXPECT_EQ(driver_data_catalogue(), first) << "decoded again without a change";
+    ASSERT_TRUE(write_file(data_dir + "/data.json", "{\"b\": 1}"));
+    std::shared_ptr<var> second = driver_data_catalogue();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->_dict_has_string("b"));
+    EXPECT_FALSE(second->_dict_has_string("a"));
+    EXPECT_TRUE(first->_dict_has_string("a")) << "a holder keeps the decoding it has";
+    unlink((data_dir + "/data.json").c_str());
+    EXPECT_NE(driver_data_catalogue()->type, VAR_DICT) << "a missing file is an empty catalogue";
+}
+
 TEST_F(DriverFiles, PathsThatDoNotFitReachNoFile) {
-    std::string long_name(600, 'n');
+    std::string long_name(DRIVER_PATH_SIZE, 'n');
     EXPECT_STREQ(driver_doc_fname(long_name.c_str()), "");
     EXPECT_STREQ(driver_data_fname(long_name.c_str()), "");
-    driver_doc_save(long_name.c_str(), "abc", 3);
+    std::string said = capture_stderr([&] { EXPECT_FALSE(driver_doc_save(long_name.c_str(), "abc", 3)); });
+    EXPECT_EQ(said, "cannot save " + long_name + ": no document folder, or its path is too long\n");
     char buf[4];
     std::string err = capture_stderr([&] { EXPECT_EQ(driver_doc_load(long_name.c_str(), buf, 4), 0); });
     EXPECT_EQ(err, "file not found: \n");

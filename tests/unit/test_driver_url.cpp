@@ -1,9 +1,11 @@
 // Web links of tuv_driver: the desktop's opener (xdg-open) gets the URL as
-// its one argument, runs detached from the game and is reaped. The tests'
-// stand-in xdg-open hands it to a recording stub.
+// its one argument, runs detached from the game and is never left a zombie
+// (it is not the game's child at all). The tests' stand-in xdg-open hands it
+// to a recording stub.
 #include "tuv_driver.h"
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -64,6 +66,37 @@ TEST(DriverUrl, OpenerGetsTheUrlAsOneArgumentWithoutBlocking) {
     EXPECT_FALSE(file_exists(tmp.file("pwned"))) << "no shell saw the URL";
     EXPECT_EQ(children_of_this_process(), "") << "the opener is reaped";
     driver_deinit();
+}
+
+// Many links in quick succession (more than the 16 openers once tracked),
+// and one while the driver is down: no opener is ever left as a zombie of
+// the game, and each one ran.
+TEST(DriverUrl, QuickLinksAndLinksWithTheDriverDownLeaveNoChild) {
+    TempDir tmp;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    unsetenv("DISPLAY");
+    std::string log = tmp.file("opened"), stub = tmp.file("browser");
+    ASSERT_TRUE(write_file(stub, "#!/bin/sh\nsleep 0.2\necho \"$1\" >> '" + log + "'\n"));
+    ASSERT_EQ(chmod(stub.c_str(), 0755), 0);
+    use_test_url_opener(stub);
+
+    capture_stdout([] { driver_open_url("http://127.0.0.1/down"); });  // no driver yet
+    EXPECT_EQ(children_of_this_process(), "");
+    driver_init();
+    capture_stdout([] {
+        for (int i = 0; i < 20; i++) driver_open_url(("http://127.0.0.1/" + std::to_string(i)).c_str());
+    });
+    EXPECT_EQ(children_of_this_process(), "") << "an opener is our child";
+    driver_deinit();
+    int lines = 0;
+    for (int t = 0; t < 300 && lines < 21; t++) {
+        usleep(20000);
+        std::string got = read_file(log);
+        lines = (int)std::count(got.begin(), got.end(), '\n');
+    }
+    EXPECT_EQ(lines, 21);
+    EXPECT_EQ(children_of_this_process(), "");
 }
 
 }  // namespace

@@ -227,17 +227,24 @@ TEST_F(RecordLoad, SavedRecordIsTheSameBytesOnEveryPlatform) {
     EXPECT_EQ(read_file(dir.file("settings.dat")), raw(&game->settings, GAME_SETTINGS_SIZE));
 }
 
-TEST_F(RecordLoad, UnusableStateFilesLeaveAClearedRecord) {
+// A save the game cannot use is never written over: it is moved aside (as
+// state.dat.unreadable, then .unreadable.2, ...) with one line saying why,
+// before anything is saved.
+TEST_F(RecordLoad, UnusableStateFilesLeaveAClearedRecordAndAreKept) {
     auto saved = sample_record();
     std::string full = raw(saved.get(), GAME_RECORD_SIZE);
     std::string first_word_2 = full;
     first_word_2[0] = 2;
     struct { const char *what; std::string bytes; const char *message; } cases[] = {
-        {"first word 2", first_word_2, ""},
-        {"first word -1", std::string(4, '\xff') + full.substr(4), ""},
-        {"one byte too long", full + '\x01', "state.dat is too large\n"},
+        {"first word 2", first_word_2,
+         "state.dat cannot be used (not a saved game: its first word is 2): kept as ./state.dat.unreadable\n"},
+        {"first word -1", std::string(4, '\xff') + full.substr(4),
+         "state.dat cannot be used (not a saved game: its first word is -1): kept as ./state.dat.unreadable.2\n"},
+        {"one byte too long", full + '\x01',
+         "state.dat is too large\nstate.dat cannot be used (too large): kept as ./state.dat.unreadable.3\n"},
         {"empty", std::string(), ""},
     };
+    std::vector<std::string> kept;
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(write_file(dir.file("state.dat"), c.bytes));
@@ -247,7 +254,15 @@ TEST_F(RecordLoad, UnusableStateFilesLeaveAClearedRecord) {
         EXPECT_EQ(game->state, GAME_STATE_MENU);
         EXPECT_EQ(game->mode_swap, 0);
         EXPECT_EQ(game->valid, 1);
+        if (!c.bytes.empty()) kept.push_back(c.bytes);
+        game->save();
+        EXPECT_EQ(read_file(dir.file("state.dat")).size(), (size_t)GAME_RECORD_SIZE);
     }
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(read_file(dir.file("state.dat.unreadable")), kept[0]);
+    EXPECT_EQ(read_file(dir.file("state.dat.unreadable.2")), kept[1]);
+    EXPECT_EQ(read_file(dir.file("state.dat.unreadable.3")), kept[2]);
+    EXPECT_FALSE(file_exists(dir.file("state.dat.unreadable.4")));
 }
 
 TEST_F(RecordLoad, ShortStateFillsOnlyItsBytes) {

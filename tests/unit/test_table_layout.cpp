@@ -255,3 +255,24 @@ TEST(TableLayout, NestedTablesKeepTheirOwnCells) {
     EXPECT_EQ(inner->cw, 15);
     EXPECT_EQ(g.t->cw, 25);
 }
+
+// Emptied and filled again (as a screen rebuilds its widgets): the layout
+// pass still has its filler and the requested size still counts. The filler
+// used to be deleted with the cells and then used by the next pass.
+TEST(TableLayout, ClearedTableLaysOutAgain) {
+    Grid g(300);
+    g.t->tr();
+    g.cell(100, 10);
+    g.layout();
+    for (Container *c : {(Container *)g.t, (Container *)g.t}) c->clear();  // through the base too
+    EXPECT_EQ(g.t->items.size(), 1u);
+    EXPECT_EQ(g.t->items[0], g.t->filler);
+    EXPECT_TRUE(g.t->filler->inert);
+    g.layout();  // an empty grid
+    g.t->tr();
+    Widget *a = g.cell(100, 10);
+    g.layout();
+    EXPECT_EQ(a->x, 0);
+    EXPECT_EQ(g.t->cw, 300);
+    EXPECT_EQ(g.t->ch, 10);
+}

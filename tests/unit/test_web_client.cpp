@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <climits>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -219,6 +220,25 @@ TEST(WebRaw, SilentServerTimesOutSlowServerDoesNot) {
     EXPECT_EQ(run(r), "");
     EXPECT_EQ(r->error, 0);
     EXPECT_EQ(body(r), "slow but steady");
+    tuv_web_destroy(r);
+}
+
+// INT_MAX seconds means "no limit": the deadline does not wrap into the past.
+TEST(WebRaw, NoLimitTimeoutDoesNotExpire) {
+    RawServer silent;
+    std::promise<void> done;
+    silent.serve([&](int c) {
+        read_request(c);
+        done.get_future().wait();
+    });
+    WebRequest *r = tuv_web_create("127.0.0.1", silent.port, "/", nullptr, 0, INT_MAX);
+    for (int i = 0; i < 30; i++) {
+        ASSERT_EQ(tuv_web_poll(r), 0) << "poll " << i;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(r->error, 0);
+    EXPECT_GT(r->deadline, tuv_web_get_ticks() + INT_MAX - 5);
+    done.set_value();
     tuv_web_destroy(r);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <algorithm>
 #include <string>
 
@@ -205,8 +206,12 @@ TEST(WebText, TimeAndLifetime) {
     EXPECT_EQ(tuv_web_init(), 0);
     WebRequest *r = tuv_web_create("127.0.0.1", 9, "/", nullptr, 0, 7);
     r->deadline = 0;
-    int now = tuv_web_get_ticks();
-    int d = tuv_web_reset_timeout(r);
+    // seconds since the epoch, also past 2038 (CTest runs this under
+    // faketime in 2040 as well)
+    int64_t now = tuv_web_get_ticks();
+    EXPECT_GE(now, (int64_t)time(nullptr) - 1);
+    EXPECT_LE(now, (int64_t)time(nullptr));
+    int64_t d = tuv_web_reset_timeout(r);
     EXPECT_GE(d, now + 7);
     EXPECT_LE(d, tuv_web_get_ticks() + 7);
     EXPECT_EQ(r->deadline, d);

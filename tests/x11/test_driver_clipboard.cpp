@@ -4,6 +4,10 @@
 #include "tuv_driver.h"
 #include "test_support.h"
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -141,6 +145,58 @@ TEST_F(DriverClipboard, SilentOwnerDoesNotHangTheReader) {
     XSync(d, False);
     EXPECT_EQ(driver_clipboard_get_text(), "");
     XCloseDisplay(d);
+}
+
+// An owner that answers in 32-bit items (format 32), larger than one read:
+// every byte arrives once, in order, without the padding Xlib puts in each
+// item's long.
+TEST_F(DriverClipboard, Format32AnswerIsReadWhole) {
+    std::string text;
+    for (int i = 0; text.size() < 200000; i++) text += "w" + std::to_string(i) + " ";
+    text.resize(200000);  // a whole number of 4-byte items
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t owner = fork();
+    if (owner == 0) {
+        Display *d = XOpenDisplay(nullptr);
+        if (!d) _exit(2);
+        Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+        XSetSelectionOwner(d, clipboard, w, CurrentTime);
+        XSync(d, False);
+        (void)!write(ready[1], "r", 1);
+        std::vector<long> items(text.size() / 4);
+        for (size_t i = 0; i < items.size(); i++) {
+            uint32_t v;
+            memcpy(&v, text.data() + i * 4, 4);
+            items[i] = (long)v;
+        }
+        for (;;) {  // until killed
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type != SelectionRequest) continue;
+            XSelectionRequestEvent &rq = ev.xselectionrequest;
+            XChangeProperty(d, rq.requestor, rq.property, rq.target, 32, PropModeReplace,
+                            (const unsigned char *)items.data(), (int)items.size());
+            XSelectionEvent an = {};
+            an.type = SelectionNotify;
+            an.requestor = rq.requestor;
+            an.selection = rq.selection;
+            an.target = rq.target;
+            an.property = rq.property;
+            an.time = rq.time;
+            XSendEvent(d, rq.requestor, False, 0, (XEvent *)&an);
+            XFlush(d);
+        }
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    std::string got = driver_clipboard_get_text();
+    kill(owner, SIGKILL);
+    waitpid(owner, nullptr, 0);
+    EXPECT_EQ(got.size(), text.size());
+    EXPECT_TRUE(got == text) << "first difference at "
+                             << std::mismatch(got.begin(), got.end(), text.begin(), text.end()).first - got.begin();
 }
 
 }  // namespace

@@ -75,6 +75,14 @@ TEST_F(DriverTexture, RgbaIsPremultipliedAndMipmapped) {
     EXPECT_EQ(w2, 1);
     EXPECT_EQ(min, GL_LINEAR_MIPMAP_LINEAR);
     EXPECT_EQ(mag, GL_LINEAR);
+    // the last level is the mean of the whole picture
+    unsigned char last[4] = {};
+    glGetTexImage(GL_TEXTURE_2D, 2, GL_RGBA, GL_UNSIGNED_BYTE, last);
+    for (int c = 0; c < 4; c++) {
+        double mean = 0;
+        for (size_t i = c; i < want.size(); i += 4) mean += want[i] / 8.0;
+        EXPECT_NEAR(last[c], mean, 2.0) << "channel " << c;
+    }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 

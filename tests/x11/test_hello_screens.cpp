@@ -126,10 +126,11 @@ TEST_F(Screens, MenuTreeAsLaidOut) {
 
     Widget *area = root->items[0];
     EXPECT_EQ(area->value, HELLO_ANSWER_CLICK);
+    // the whole title picture, also where it shows above and below the canvas
     EXPECT_EQ(area->x, 0);
-    EXPECT_EQ(area->y, 0);
+    EXPECT_EQ(area->y, -80);
     EXPECT_EQ(area->w, 480);
-    EXPECT_EQ(area->h, 320);
+    EXPECT_EQ(area->h, 480);
 
     Widget *column = root->items[1];
     EXPECT_NE(dynamic_cast<Box *>(column), nullptr);
@@ -191,6 +192,18 @@ TEST_F(Screens, MenuClicksBesideTheLinkDoNothingAndBesideTheColumnPlay) {
     int active = 0;
     for (const Blob &b : game->level.blobs) active += b.active;
     EXPECT_EQ(active, 20);
+}
+
+// The title picture shows in the bars above and below the canvas (a 4:3
+// window, or a tall screen): a click there starts a game as well.
+TEST_F(Screens, MenuClicksOnTheTitleInTheBarsPlay) {
+    for (auto p : {std::make_pair(100, -10), std::make_pair(400, 330)}) {
+        SCOPED_TRACE(std::to_string(p.first) + "," + std::to_string(p.second));
+        capture_stderr([&] { game->next(GAME_STATE_MENU); });
+        send({});
+        click(p.first, p.second);
+        EXPECT_EQ(game->state, GAME_STATE_PLAY);
+    }
 }
 
 TEST_F(Screens, NoticesCoverTheCanvasWithTheirTextCentred) {

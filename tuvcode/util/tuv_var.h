@@ -1,12 +1,13 @@
-// tuv_var: the framework's dynamic value (none, error, number, string, list,
-// dictionary), the value model of the JSON reader and writer.
-//
-// The whole type lives in this header as small inline functions. A value owns
-// its list or dictionary outright: copies are deep, there is no sharing and no
-// reference counting. Misuse never throws: it prints one line
-// "<file>:<line>: <message>" on standard error, remembers the message as the
-// last error and returns a neutral result (false, -1, an Error value).
-// Single-threaded: the error text and the fail/tmp values are process-wide.
+/// @file
+/// tuv_var: the framework's dynamic value (none, error, number, string, list,
+/// dictionary), the value model of the JSON reader and writer.
+///
+/// The whole type lives in this header as small inline functions. A value owns
+/// its list or dictionary outright: copies are deep, there is no sharing and no
+/// reference counting. Misuse never throws: it prints one line
+/// "<file>:<line>: <message>" on standard error, remembers the message as the
+/// last error and returns a neutral result (false, -1, an Error value).
+/// Single-threaded: the error text and the fail/tmp values are process-wide.
 #pragma once
 
 #include <cstdarg>
@@ -16,95 +17,97 @@
 #include <utility>
 #include <vector>
 
-// Kinds of value (the `type` field).
+/// Kinds of value (the `type` field).
 enum {
-    VAR_ERROR = -1,  // result of failed operations
-    VAR_NONE = 0,    // JSON null, default values, entries created by indexing
-    VAR_NUMBER = 1,  // one 32-bit float (JSON true/false become 1 and 0)
-    VAR_STRING = 2,  // bytes, stored unchanged
-    VAR_LIST = 3,    // owned growable array of var
-    VAR_DICT = 4,    // owned map from byte string to var, ascending byte order
+    VAR_ERROR = -1,  ///< result of failed operations
+    VAR_NONE = 0,    ///< JSON null, default values, entries created by indexing
+    VAR_NUMBER = 1,  ///< one 32-bit float (JSON true/false become 1 and 0)
+    VAR_STRING = 2,  ///< bytes, stored unchanged
+    VAR_LIST = 3,    ///< owned growable array of var
+    VAR_DICT = 4,    ///< owned map from byte string to var, ascending byte order
 };
 
-// Tag types that pick a constructor: var(_var_none()), var(_var_error()).
+/// Tag types that pick a constructor: var(_var_none()), var(_var_error()).
 struct _var_none {};
 struct _var_error {};
 
 struct var_list;  // list storage: std::vector<var>
 struct var_dict;  // dictionary storage: std::map<std::string, var>
 
-// Text of the most recent misuse; empty until the first one.
+/// Text of the most recent misuse; empty until the first one.
 inline std::string &var_get_errstr() {
     static std::string var_errstr;
     return var_errstr;
 }
 
-// Prints a misuse line and remembers its message.
+/// Prints a misuse line and remembers its message.
 inline void _var_report(const char *file, int line, const char *msg) {
     fprintf(stderr, "%s:%d: %s\n", file, line, msg);
     var_get_errstr() = msg;
 }
+/// Reports a misuse at the caller's file and line.
 #define TUV_VAR_FAIL(msg) _var_report(__FILE__, __LINE__, msg)
 
+/// The dynamic value: none, error, number, string, list or dictionary.
 struct var {
-    int type;  // VAR_*
+    int type;  ///< VAR_*
     union {
-        float num;       // VAR_NUMBER
-        var_list *list;  // VAR_LIST; null until storage is needed
-        var_dict *dict;  // VAR_DICT; null until storage is needed
+        float num;       ///< VAR_NUMBER
+        var_list *list;  ///< VAR_LIST; null until storage is needed
+        var_dict *dict;  ///< VAR_DICT; null until storage is needed
     };
-    std::string str;  // VAR_STRING: the value; other kinds: text of the last c_str()
+    std::string str;  ///< VAR_STRING: the value; other kinds: text of the last c_str()
 
-    var();
-    var(_var_none);
-    var(_var_error);
-    var(int n);
-    var(float x);
-    var(double x);  // rounded to float; spares callers a cast for literals like 0.5
-    var(const char *s);  // bytes up to the terminating zero (null: empty)
-    // Builder: kind VAR_LIST takes count pointers to var as its elements;
-    // kind VAR_DICT takes them as (key, value) pairs, the key's __str__() naming
-    // the entry; any other kind gives an Error. Count 0 makes no storage.
+    var();  ///< VAR_NONE
+    var(_var_none);   ///< VAR_NONE
+    var(_var_error);  ///< VAR_ERROR
+    var(int n);       ///< a number
+    var(float x);     ///< a number
+    var(double x);  ///< rounded to float; spares callers a cast for literals like 0.5
+    var(const char *s);  ///< bytes up to the terminating zero (null: empty)
+    /// Builder: kind VAR_LIST takes count pointers to var as its elements;
+    /// kind VAR_DICT takes them as (key, value) pairs, the key's __str__() naming
+    /// the entry; any other kind gives an Error. Count 0 makes no storage.
     var(int kind, int count, ...);
-    var(const var &b);
-    var(var &&b) noexcept;
+    var(const var &b);      ///< deep copy
+    var(var &&b) noexcept;  ///< takes b's payload; b becomes VAR_NONE
     ~var();
 
-    var &operator=(const var &b);
-    var &operator=(var &&b) noexcept;
+    var &operator=(const var &b);      ///< deep copy
+    var &operator=(var &&b) noexcept;  ///< takes b's payload; b becomes VAR_NONE
 
-    // List: element i. String: the static tmp holding byte i. Else fail.
+    /// List: element i. String: the static tmp holding byte i. Else fail.
     var &operator[](int i);
-    // Dictionary: the entry for key, inserted as VAR_NONE when absent. Else fail.
+    /// Dictionary: the entry for key, inserted as VAR_NONE when absent. Else fail.
     var &operator[](const char *key);
-    var &operator[](const std::string &key);
+    var &operator[](const std::string &key);  ///< as operator[](const char *)
 
-    // String: substring; list: element equal to x; dictionary: key x. Never inserts.
+    /// String: substring; list: element equal to x; dictionary: key x. Never inserts.
     bool has(const var &x) const;
-    // Byte position of x's text in this string, -1 when absent.
+    /// Byte position of x's text in this string, -1 when absent.
     int find(const var &x) const;
-    // Index of the first element equal to x, -1 when none.
+    /// Index of the first element equal to x, -1 when none.
     int _list_find_var(const var &x) const;
     bool _dict_has_string(const std::string &k) const;
-    // Numbers by value, strings by bytes, lists and dictionaries by identity;
-    // an Error equals nothing.
+    /// Numbers by value, strings by bytes, lists and dictionaries by identity;
+    /// an Error equals nothing.
     bool operator==(const var &x) const;
-    bool operator!=(const var &x) const { return !(*this == x); }
+    bool operator!=(const var &x) const { return !(*this == x); }  ///< not operator==
 
-    void append(const var &x);  // lists only: appends a deep copy
-    void append(var &&x);
+    void append(const var &x);  ///< lists only: appends a deep copy
+    void append(var &&x);  ///< lists only: appends x, moved
 
-    int __len__() const;  // number 1, string bytes, container entries, else 0
-    std::string __str__() const;
-    const char *c_str();    // text form, valid until this value changes
-    float __float__() const;  // the number, 0 for every other kind
+    int __len__() const;  ///< number 1, string bytes, container entries, else 0
+    std::string __str__() const;  ///< text form: numbers printed, "None", "Error", "<list instance at ...>"
+    const char *c_str();    ///< text form, valid until this value changes
+    float __float__() const;  ///< the number, 0 for every other kind
 
-    // 1 when this is a list (dictionary) with storage, creating it on demand.
+    /// 1 when this is a list (dictionary) with storage, creating it on demand.
     int _listcheck(int create);
     int _dictcheck(int create);
-    void _chlist(const var_list *src);  // storage becomes a copy of src; null frees it
+    void _chlist(const var_list *src);  ///< storage becomes a copy of src; null frees it
     void _chdict(const var_dict *src);
-    void _destroy();  // frees list/dictionary storage, clears num; keeps type and str
+    void _destroy();  ///< frees list/dictionary storage, clears num; keeps type and str
 
 private:
     void _init() {
@@ -112,7 +115,7 @@ private:
         list = nullptr;
     }
     void _copy_payload(const var &b);
-    void _take_payload(var &b);  // moves b's kind and payload here, leaving b VAR_NONE
+    void _take_payload(var &b);  ///< moves b's kind and payload here, leaving b VAR_NONE
 };
 
 struct var_list : std::vector<var> {
@@ -122,22 +125,25 @@ struct var_dict : std::map<std::string, var> {
     using std::map<std::string, var>::map;
 };
 
-// Walks a list (elements), a dictionary (keys in ascending byte order) or a
-// string (bytes as signed numbers) in place; the target must not change meanwhile.
+/// Walks a list (elements), a dictionary (keys in ascending byte order) or a
+/// string (bytes as signed numbers) in place; the target must not change meanwhile.
 struct var_iter {
-    int index;  // next()/pair() calls made so far
-    int type;   // kind of the target when the iterator was made
+    int index;  ///< next()/pair() calls made so far
+    int type;   ///< kind of the target when the iterator was made
+    /// position and end in the target (the pair for its kind is used)
+    /// @{
     var *list_at, *list_end;
     var_dict::iterator dict_at, dict_end;
     const char *chr_at, *chr_end;
-    var *target;  // not owned
-    var item;     // holds yielded dictionary keys and string bytes
+    /// @}
+    var *target;  ///< not owned
+    var item;     ///< holds yielded dictionary keys and string bytes
 
-    explicit var_iter(var &v);
-    // Next item into *out; false when exhausted.
+    explicit var_iter(var &v);  ///< walks v from its start
+    /// Next item into *out; false when exhausted.
     bool next(var **out);
-    // As next, also setting key: the position (list, string) or the key (dict);
-    // for a dictionary *out is the stored value itself.
+    /// As next, also setting key: the position (list, string) or the key (dict);
+    /// for a dictionary *out is the stored value itself.
     bool pair(var &key, var **out);
 };
 

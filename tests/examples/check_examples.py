@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""Builds the framework's examples against a staged install and runs each one
+on the current X display, checking screenshots of what it drew.
+
+  check_examples.py --mode cmake|pkgconfig --prefix STAGE/usr --libdir lib
+                    --source examples/ --build DIR [--flags "-fsanitize=..."]
+
+cmake mode configures examples/ with find_package(tuvcode) through
+CMAKE_PREFIX_PATH; pkgconfig mode runs examples/Makefile with PKG_CONFIG_PATH.
+Neither sees the source tree: only the installed headers, libraries and
+package files. Run under scripts/xvfb-run.
+"""
+import argparse
+import http.server
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SCALE = 2  # every example shows its 320 x 240 canvas at twice the size
+
+
+def fail(msg):
+    print("FAIL: " + msg, file=sys.stderr)
+    sys.exit(1)
+
+
+def build(args):
+    env = dict(os.environ)
+    if args.mode == "cmake":
+        cmd = ["cmake", "-S", args.source, "-B", args.build, "-DCMAKE_PREFIX_PATH=" + args.prefix,
+               "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror " + args.flags]
+        if args.flags:
+            cmd.append("-DCMAKE_EXE_LINKER_FLAGS=" + args.flags)
+        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", args.build, "-j2"], check=True, stdout=subprocess.DEVNULL)
+    else:
+        env["PKG_CONFIG_PATH"] = os.path.join(args.prefix, args.libdir, "pkgconfig")
+        # The examples must come from the staged package, not from the system.
+        libs = subprocess.run(["pkg-config", "--libs-only-L", "tuvcode"], env=env, check=True,
+                              capture_output=True, text=True).stdout
+        if args.prefix not in os.path.realpath(libs.strip()[2:]):
+            fail("pkg-config found tuvcode outside the stage: " + libs)
+        subprocess.run(["make", "-C", args.source, "-j2", "OUT=" + args.build,
+                        "CXXFLAGS=-O1 -Wall -Wextra -Werror " + args.flags, "LDFLAGS=" + args.flags],
+                       env=env, check=True, stdout=subprocess.DEVNULL)
+
+
+# ---- the screen --------------------------------------------------------------
+
+class Shot:
+    """The root window, with pixels addressed in the example's canvas units."""
+
+    def __init__(self, window):
+        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], check=True,
+                             capture_output=True).stdout
+        parts = ppm.split(maxsplit=4)
+        self.w, self.h = int(parts[1]), int(parts[2])
+        self.rgb = parts[4]
+        self.x0, self.y0 = window
+
+    def at(self, cx, cy):
+        x, y = int(self.x0 + cx * SCALE), int(self.y0 + cy * SCALE)
+        i = (y * self.w + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def count(self, x0, y0, x1, y1, test):
+        """Canvas pixels of the area (one sample per canvas unit) that pass test."""
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(self.at(x + 0.5, y + 0.5)))
+
+
+def near(color, tolerance=24):
+    want = ((color >> 16) & 255, (color >> 8) & 255, color & 255)
+    return lambda p: all(abs(a - b) <= tolerance for a, b in zip(p, want))
+
+
+def white(p):
+    return min(p) > 200
+
+
+class Example:
+    def __init__(self, args, name, extra=()):
+        self.name = name
+        self.home = tempfile.TemporaryDirectory()
+        env = dict(os.environ, XDG_DATA_HOME=self.home.name)
+        program = os.path.join(args.build, name, "bin", name)
+        self.out = open(os.path.join(self.home.name, "stdout"), "w+")
+        self.proc = subprocess.Popen([program] + list(extra), cwd=self.home.name, env=env,
+                                     stdout=self.out, stderr=subprocess.DEVNULL)
+        self.window = self._find_window("tuvcode: " + name)
+        # A window still being set up shows one colour: wait for a picture.
+        for _ in range(50):
+            s = self.shot()
+            if len({s.at(x, y) for y in range(4, 240, 16) for x in range(4, 320, 16)}) > 1:
+                break
+            time.sleep(0.1)
+        time.sleep(0.3)  # and a few frames more
+
+    def _find_window(self, title):
+        for _ in range(100):
+            if self.proc.poll() is not None:
+                fail("%s exited with %d before showing a window" % (self.name, self.proc.returncode))
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"],
+                               capture_output=True, text=True)
+            if r.returncode == 0 and r.stdout.split():
+                wid = r.stdout.split()[0]
+                geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid],
+                                     capture_output=True, text=True, check=True).stdout
+                g = dict(line.split("=", 1) for line in geo.split())
+                self.wid = wid
+                return int(g["X"]), int(g["Y"])
+            time.sleep(0.1)
+        fail(self.name + ": no window")
+
+    def shot(self):
+        return Shot(self.window)
+
+    def root_point(self, cx, cy):
+        return str(int(self.window[0] + cx * SCALE)), str(int(self.window[1] + cy * SCALE))
+
+    def stdout(self):
+        self.out.seek(0)
+        return self.out.read()
+
+    def wait_stdout(self, text, seconds=10):
+        for _ in range(seconds * 10):
+            if text in self.stdout():
+                return
+            time.sleep(0.1)
+        fail("%s: never printed %r (got %r)" % (self.name, text, self.stdout()))
+
+    def quit(self):
+        """Escape, as a user would quit; the program must end cleanly."""
+        subprocess.run(["xdotool", "mousemove"] + list(self.root_point(1, 1)), check=True)
+        subprocess.run(["xdotool", "key", "--window", self.wid, "Escape"], check=True)
+        try:
+            rc = self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            fail(self.name + ": did not quit on Escape")
+        if rc != 0:
+            fail("%s exited with %d" % (self.name, rc))
+
+
+def expect(cond, msg):
+    if not cond:
+        fail(msg)
+
+
+# ---- the three examples ------------------------------------------------------
+
+def check_window(args):
+    ex = Example(args, "window")
+    s = ex.shot()
+    ball = near(0xffd020, 40)
+    expect(near(0x203040)(s.at(4, 4)), "window: background %r" % (s.at(4, 4),))
+    expect(near(0x2050a0, 30)(s.at(28, 110)), "window: panel fill %r" % (s.at(28, 110),))
+    expect(near(0xf0c040, 40)(s.at(20, 80)), "window: panel border %r" % (s.at(20, 80),))
+    expect(s.count(16, 40, 192, 60, white) > 40, "window: no title text in the panel")
+    # The row of balls is cut by the clip: none left of it, some inside.
+    expect(s.count(194, 48, 207, 80, ball) == 0, "window: balls drawn outside the clip")
+    expect(s.count(208, 40, 304, 96, ball) > 50, "window: no balls inside the clip")
+    # The nested clip: its quarter shows the big balls, the rest of the row none.
+    expect(s.count(209, 100, 255, 135, ball) > 50, "window: no balls inside the nested clip")
+    expect(s.count(257, 100, 304, 136, ball) == 0, "window: balls outside the nested clip")
+    expect(s.count(76, 172, 108, 220, ball) > 100, "window: no bobbing ball")
+    ex.quit()
+
+
+def button_centres(s):
+    """Centres of the runs of the buttons' colour."""
+    # The row with the most of it runs through the padding, above the labels.
+    count, y = max((s.count(0, y, 320, y + 1, near(0x404070, 12)), y) for y in range(240))
+    expect(count > 150, "gui: no buttons drawn")
+    runs, start = [], None
+    for x in range(321):
+        inside = x < 320 and near(0x404070, 12)(s.at(x + 0.5, y + 0.5))
+        if inside and start is None:
+            start = x
+        if not inside and start is not None:
+            runs.append((start, x))
+            start = None
+    buttons = [r for r in runs if r[1] - r[0] > 40]
+    expect(len(buttons) == 3, "gui: expected 3 buttons, found runs %r" % (runs,))
+    return [((a + b) / 2, y) for a, b in buttons]
+
+
+def check_gui(args):
+    ex = Example(args, "gui")
+    s = ex.shot()
+    red = button_centres(s)[0]
+    expect(s.count(0, 0, 320, 240, near(0x808080, 8)) > 2000, "gui: no grey swatch")
+    expect(s.count(0, 0, 320, 240, white) > 100, "gui: no text")
+    # Hover: the style sheet fades the button to its hover colour.
+    subprocess.run(["xdotool", "mousemove"] + list(ex.root_point(*red)), check=True)
+    time.sleep(0.6)
+    s = ex.shot()
+    expect(near(0x7070d0, 12)(s.at(red[0] - 30, red[1])),
+           "gui: hovered button %r" % (s.at(red[0] - 30, red[1]),))
+    subprocess.run(["xdotool", "click", "1"], check=True)
+    ex.wait_stdout("clicked red")
+    time.sleep(0.6)
+    s = ex.shot()
+    expect(s.count(0, 0, 320, 240, near(0xe02020, 8)) > 2000, "gui: swatch not red after the click")
+    expect(s.count(0, 0, 320, 240, near(0x808080, 8)) < 100, "gui: grey swatch left after the click")
+    ex.quit()
+
+
+SCORES = b'{"title": "High scores", "scores": [{"name": "Ada", "score": 420},' \
+         b' {"name": "Brian", "score": 380}, {"name": "Grace", "score": 7}]}'
+
+
+def check_http(args):
+    release = threading.Event()
+
+    class Slow(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.0"
+
+        def do_GET(self):
+            release.wait(20)  # the test lets the answer go once it has seen the spinner
+            self.send_response(200 if self.path == "/scores.json" else 404)
+            self.send_header("Content-Type", "application/json")
+            self.end_headers()
+            self.wfile.write(SCORES)
+
+        def log_message(self, *a):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Slow)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        ex = Example(args, "http", ["127.0.0.1", str(server.server_address[1]), "/scores.json"])
+        dot, lit = near(0x506070, 12), white
+        first = ex.shot()
+        expect(first.count(130, 90, 190, 150, dot) > 20, "http: no spinner while waiting")
+        time.sleep(0.4)
+        second = ex.shot()
+        moved = [first.at(x, y) != second.at(x, y) for y in range(90, 150) for x in range(130, 190)]
+        expect(any(moved), "http: the spinner does not turn (the loop is blocked)")
+        release.set()
+        ex.wait_stdout("Loaded 3 scores")
+        time.sleep(0.3)
+        s = ex.shot()
+        expect(s.count(130, 90, 190, 150, dot) == 0, "http: spinner still shown")
+        rows = s.count(60, 48, 260, 114, near(0x304050, 6)) + s.count(60, 48, 260, 114, near(0x283848, 6))
+        expect(rows > 4000, "http: no table of scores (%d)" % rows)
+        expect(s.count(60, 48, 260, 114, lit) > 100, "http: no names in the table")
+        ex.quit()
+    finally:
+        release.set()
+        server.shutdown()
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--mode", choices=["cmake", "pkgconfig"], required=True)
+    p.add_argument("--prefix", required=True)
+    p.add_argument("--libdir", default="lib")
+    p.add_argument("--source", required=True)
+    p.add_argument("--build", required=True)
+    p.add_argument("--flags", default="")
+    args = p.parse_args()
+    if not os.environ.get("DISPLAY"):
+        fail("run under scripts/xvfb-run")
+    build(args)
+    for check in (check_window, check_gui, check_http):
+        check(args)
+        print(check.__name__ + ": ok")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,112 @@
+// tuv_driver-decode-sndfile: the sound decoder over libsndfile (format found
+// from the content). Files are read through libsndfile's own I/O; bytes in
+// memory through its virtual I/O over the caller's block. Float PCM files are
+// scaled into the 16-bit range by their peak (found by reading them whole
+// at open); compressed formats (Vorbis, Opus, FLAC) are clipped instead, as
+// scaling them would decode the whole sound before its first frame.
+#include "tuv_driver-decode.h"
+
+#include <sndfile.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+struct _AudioDecoder {
+    SNDFILE *file;                 // the open sound
+    SF_INFO info;                  // its channels, rate and header frame count
+    const unsigned char *data;     // memory sounds: the caller's bytes; null for files
+    sf_count_t size;               //   their size
+    sf_count_t pos;                //   the read position in them
+};
+
+// ---- helpers: virtual I/O over memory ----------------------------------------
+
+static sf_count_t _decode_mem_size(void *user) { return ((_AudioDecoder *)user)->size; }
+
+static sf_count_t _decode_mem_seek(sf_count_t offset, int whence, void *user) {
+    _AudioDecoder *m = (_AudioDecoder *)user;
+    sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0;
+    sf_count_t pos = base + offset;
+    if (pos < 0 || pos > m->size) return -1;
+    m->pos = pos;
+    return pos;
+}
+
+static sf_count_t _decode_mem_read(void *ptr, sf_count_t count, void *user) {
+    _AudioDecoder *m = (_AudioDecoder *)user;
+    sf_count_t n = m->size - m->pos;
+    if (count < n) n = count;
+    if (n <= 0) return 0;
+    memcpy(ptr, m->data + m->pos, (size_t)n);
+    m->pos += n;
+    return n;
+}
+
+static sf_count_t _decode_mem_write(const void *, sf_count_t, void *) { return 0; }
+
+static sf_count_t _decode_mem_tell(void *user) { return ((_AudioDecoder *)user)->pos; }
+
+// Keeps the decoder when the open sound is one we play; frees it otherwise.
+static _AudioDecoder *_decode_accept(_AudioDecoder *d) {
+    if (!d->file) {
+        free(d);
+        return nullptr;
+    }
+    const SF_INFO &info = d->info;
+    if (info.channels < 1 || info.channels > AUDIO_DECODE_MAX_CHANNELS || info.samplerate <= 0 ||
+        info.samplerate > AUDIO_DECODE_MAX_RATE) {
+        _audio_decoder_close(d);
+        return nullptr;
+    }
+    int sub = info.format & SF_FORMAT_SUBMASK;
+    if (sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE)
+        sf_command(d->file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    else
+        sf_command(d->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return d;
+}
+
+// ---- interface ------------------------------------------------------------------
+
+_AudioDecoder *_audio_decoder_open_file(const char *path) {
+    _AudioDecoder *d = (_AudioDecoder *)calloc(1, sizeof(_AudioDecoder));
+    if (!d) return nullptr;
+    d->file = sf_open(path, SFM_READ, &d->info);
+    return _decode_accept(d);
+}
+
+_AudioDecoder *_audio_decoder_open_memory(const void *data, size_t size) {
+    _AudioDecoder *d = (_AudioDecoder *)calloc(1, sizeof(_AudioDecoder));
+    if (!d) return nullptr;
+    d->data = (const unsigned char *)data;
+    d->size = (sf_count_t)size;
+    SF_VIRTUAL_IO io = {_decode_mem_size, _decode_mem_seek, _decode_mem_read, _decode_mem_write, _decode_mem_tell};
+    d->file = sf_open_virtual(&io, SFM_READ, &d->info, d);
+    return _decode_accept(d);
+}
+
+int _audio_decoder_channels(const _AudioDecoder *d) { return d->info.channels; }
+
+int _audio_decoder_rate(const _AudioDecoder *d) { return d->info.samplerate; }
+
+long long _audio_decoder_frames(const _AudioDecoder *d) {
+    sf_count_t n = d->info.frames;
+    return n >= 0 && n < SF_COUNT_MAX ? (long long)n : -1;
+}
+
+long _audio_decoder_read(_AudioDecoder *d, short *out, long frames) {
+    if (frames <= 0) return 0;
+    sf_count_t n = sf_readf_short(d->file, out, frames);
+    return n > 0 ? (long)n : 0;
+}
+
+bool _audio_decoder_seek(_AudioDecoder *d, long long frame) {
+    return frame >= 0 && sf_seek(d->file, (sf_count_t)frame, SEEK_SET) >= 0;
+}
+
+void _audio_decoder_close(_AudioDecoder *d) {
+    if (!d) return;
+    if (d->file) sf_close(d->file);
+    free(d);
+}
