@@ -40,10 +40,12 @@ tsan: deps
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_FLAGS)
 
-bench: deps
+bench: deps web
 	cmake -S . -B build-bench -DGLORPS_BENCH=ON -DGLORPS_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
 	scripts/bench
+	@echo "== web rows"
+	scripts/web-bench
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DGLORPS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -81,6 +83,7 @@ web-dist: web
 	@ls -l build-web/glorps-web.zip | awk '{print "build-web/glorps-web.zip: " $$5 " bytes"}'
 
 web-test: web
+	cmake --build build-web -j $(JOBS) --target web_framework_tests
 	cd build-web && ctest --output-on-failure $(CTEST_FLAGS)
 
 # Debian packages glorps_<version>_amd64.deb and libtuvcode-dev_<version>_amd64.deb
