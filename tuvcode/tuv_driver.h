@@ -130,12 +130,12 @@ void driver_app_exit();  ///< platform back/exit key; nothing on the desktop
 /// Null (the default) does nothing. The window and GL are gone by then.
 void driver_set_exit_hook(void (*hook)());
 
-// Runs frame (drain events, step, paint) once per display frame while it
-// returns true. The desktop loops here and returns when frame says stop. In
-// the browser, frame runs on the page's animation frames, this never
-// returns (a tab cannot quit), and the page also runs frame right away when
-// it is hidden or left, so the suspend event queued then is handled (and
-// saved) before the tab stops drawing.
+/// Runs frame (drain events, step, paint) once per display frame while it
+/// returns true. The desktop loops here and returns when frame says stop. In
+/// the browser, frame runs on the page's animation frames, this never
+/// returns (a tab cannot quit), and the page also runs frame right away when
+/// it is hidden or left, so the suspend event queued then is handled (and
+/// saved) before the tab stops drawing.
 void driver_main_loop(bool (*frame)());
 
 // ---------------------------------------------------------------------------
