@@ -92,7 +92,8 @@ int main(int argc, char **argv) {
         while (SDL_PollEvent(&e)) {}
     }
     fprintf(stderr, "floor-peak-kb %ld\n", peak_kb());
-    while (hold) SDL_Delay(1000);
+    // SDL turns SIGTERM into a quit event
+    for (SDL_Event e; hold && !(SDL_PollEvent(&e) && e.type == SDL_QUIT);) SDL_Delay(10);
     SDL_Quit();
     return 0;
 }
