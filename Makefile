@@ -35,9 +35,11 @@ asan: deps
 # The threaded parts (the audio worker, start-up and shut-down) under
 # ThreadSanitizer: the audio, mixer and start-up tests.
 TSAN_TESTS ?= audio|mixer|shell
+TSAN_TARGETS ?= glorps test_audio_loopback test_audio_messages test_audio_wave test_mixer_assets \
+	test_mixer_catalogue test_faults_audio test_game_shell test_shell_game
 tsan: deps
 	cmake -S . -B build-tsan -DGLORPS_TSAN=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
-	cmake --build build-tsan -j $(JOBS)
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_FLAGS)
 
 bench: deps web

@@ -5,16 +5,19 @@
 // floor), then 60 more (the memory floor), and prints its peak resident
 // memory as "floor-peak-kb <n>" on standard error.
 //
-//     glorps-floor [--window] [--hold]
+//     glorps-floor [--window] [--hold] [--textured]
 //
 // --hold keeps the process, window and all, after the line until it is
-// killed, so its memory can be examined.
+// killed, so its memory can be examined. --textured draws one blended,
+// textured quad (a 512 x 512 mipmapped texture) into every frame: what the
+// renderer itself costs for the first picture of any program that shows one.
 #include <GL/gl.h>
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 enum {
     FLOOR_DEPTH_BITS = 16,    // as the game's driver asks
@@ -22,6 +25,7 @@ enum {
     FLOOR_FRAMES = 60,        // frames after the first, before the memory is read
     FLOOR_WINDOW_W = 1024,    // the game's window size out of full screen
     FLOOR_WINDOW_H = 768,
+    FLOOR_TEX_SIDE = 512,     // --textured: the title picture's size
 };
 
 // Peak resident set in KiB (VmHWM), -1 when unknown.
@@ -37,10 +41,11 @@ static long peak_kb() {
 }
 
 int main(int argc, char **argv) {
-    bool fullscreen = true, hold = false;
+    bool fullscreen = true, hold = false, textured = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--window") == 0) fullscreen = false;
         if (strcmp(argv[i], "--hold") == 0) hold = true;
+        if (strcmp(argv[i], "--textured") == 0) textured = true;
     }
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
     setenv("SDL_VIDEODRIVER", "x11", 0);
@@ -58,15 +63,37 @@ int main(int argc, char **argv) {
         SDL_Quit();
         return 1;
     }
+    if (textured) {
+        std::vector<unsigned char> px((size_t)FLOOR_TEX_SIDE * FLOOR_TEX_SIDE * 4, 128);
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        for (int level = 0, side = FLOOR_TEX_SIDE; side >= 1; level++, side /= 2)
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     for (int i = 0; i <= FLOOR_FRAMES; i++) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        if (textured) {
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 0), glVertex2f(-0.5f, -0.5f);
+            glTexCoord2f(1, 0), glVertex2f(0.5f, -0.5f);
+            glTexCoord2f(1, 1), glVertex2f(0.5f, 0.5f);
+            glTexCoord2f(0, 1), glVertex2f(-0.5f, 0.5f);
+            glEnd();
+        }
         SDL_GL_SwapBuffers();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {}
     }
     fprintf(stderr, "floor-peak-kb %ld\n", peak_kb());
-    while (hold) SDL_Delay(1000);
+    // SDL turns SIGTERM into a quit event
+    for (SDL_Event e; hold && !(SDL_PollEvent(&e) && e.type == SDL_QUIT);) SDL_Delay(10);
     SDL_Quit();
     return 0;
 }
