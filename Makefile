@@ -6,7 +6,7 @@ CTEST_FLAGS ?=
 
 WEB_PORT ?= 8080
 
-.PHONY: all deps configure build run test asan bench fuzz assets install deb docs clean \
+.PHONY: all deps configure build run test asan tsan bench fuzz assets install deb docs clean \
         web-deps web web-run web-dist web-test
 
 all: build
@@ -31,6 +31,16 @@ asan: deps
 	cmake -S . -B build-asan -DGLORPS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
+
+# The threaded parts (the audio worker, start-up and shut-down) under
+# ThreadSanitizer: the audio, mixer and start-up tests.
+TSAN_TESTS ?= audio|mixer|shell
+TSAN_TARGETS ?= glorps test_audio_loopback test_audio_messages test_audio_wave test_mixer_assets \
+	test_mixer_catalogue test_faults_audio test_game_shell test_shell_game
+tsan: deps
+	cmake -S . -B build-tsan -DGLORPS_TSAN=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_FLAGS)
 
 bench: deps web
 	cmake -S . -B build-bench -DGLORPS_BENCH=ON -DGLORPS_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
@@ -93,4 +103,4 @@ deb: deps
 	cd build-deb && rm -f *.deb && cpack
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-deb build-web
+	rm -rf build build-asan build-tsan build-bench build-fuzz build-deb build-web

@@ -62,7 +62,7 @@ test('"More games" opens its page in a new tab through the popup blocker, and no
   assert.equal(saved.state, STATE.MENU);
 });
 
-test('a click starts a game with 20 blobs; Escape goes back to the menu', async () => {
+test('a click starts a game with 20 blobs; Control+Q pauses it, and Escape goes back to the menu', async () => {
   await game.click(400, 200);
   await sleep(300);
   const started = await game.savedWhenHidden();
@@ -71,6 +71,16 @@ test('a click starts a game with 20 blobs; Escape goes back to the menu', async 
   else assert.ok(started.activeBlobs() >= 20);
 
   await game.page.keyboard.press('Space');  // resumes
+  await sleep(300);
+  // Control+Q pauses and saves; the page goes on (a tab cannot quit).
+  await game.page.keyboard.down('Control');
+  await game.page.keyboard.press('KeyQ');
+  await game.page.keyboard.up('Control');
+  assert.equal((await until(async () => {
+    const r = await game.record();
+    return r && r.ticks > started.ticks && r;
+  })).state, STATE.PAUSE);
+  await game.page.keyboard.press('Space');
   await sleep(300);
   await game.page.keyboard.press('Escape');
   await sleep(300);
