@@ -6,7 +6,7 @@ CTEST_FLAGS ?=
 
 WEB_PORT ?= 8080
 
-.PHONY: all deps configure build run test asan bench fuzz assets install deb docs clean \
+.PHONY: all deps configure build run test asan tsan bench fuzz assets install deb docs clean \
         web-deps web web-run web-dist web-test
 
 all: build
@@ -32,10 +32,22 @@ asan: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
-bench: deps
+# The threaded parts (the audio worker, start-up and shut-down) under
+# ThreadSanitizer: the audio, mixer and start-up tests.
+TSAN_TESTS ?= audio|mixer|shell
+TSAN_TARGETS ?= glorps test_audio_loopback test_audio_messages test_audio_wave test_mixer_assets \
+	test_mixer_catalogue test_faults_audio test_game_shell test_shell_game
+tsan: deps
+	cmake -S . -B build-tsan -DGLORPS_TSAN=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_FLAGS)
+
+bench: deps web
 	cmake -S . -B build-bench -DGLORPS_BENCH=ON -DGLORPS_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
 	scripts/bench
+	@echo "== web rows"
+	scripts/web-bench
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DGLORPS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -73,6 +85,7 @@ web-dist: web
 	@ls -l build-web/glorps-web.zip | awk '{print "build-web/glorps-web.zip: " $$5 " bytes"}'
 
 web-test: web
+	cmake --build build-web -j $(JOBS) --target web_framework_tests
 	cd build-web && ctest --output-on-failure $(CTEST_FLAGS)
 
 # Debian packages glorps_<version>_amd64.deb and libtuvcode-dev_<version>_amd64.deb
@@ -90,4 +103,4 @@ deb: deps
 	cd build-deb && rm -f *.deb && cpack
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-deb build-web
+	rm -rf build build-asan build-tsan build-bench build-fuzz build-deb build-web

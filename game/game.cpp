@@ -13,7 +13,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -26,7 +25,6 @@
 #include "tuv_gfx.h"
 #include "tuv_mixer.h"
 #include "tuv_web.h"
-#include "util/tuv_json.h"
 
 #ifndef GLORPS_APP_ID
 #define GLORPS_APP_ID "org.tuvcode.glorpsdesktop"
@@ -50,7 +48,6 @@ enum {
     GAME_DOC_ALL = GAME_DOC_STATE | GAME_DOC_SETTINGS,
 };
 
-#define GAME_CATALOGUE "data.json"
 
 // ---- module state --------------------------------------------------------
 // The screens and actions are registered once at start and only read after.
@@ -103,26 +100,6 @@ static void _game_last_save() {
     g->save();
 }
 
-// Says once, at start, when the asset catalogue cannot be used: every
-// picture, font and sound is named there, so nothing would show.
-static void _game_check_catalogue() {
-    char path[DRIVER_PATH_SIZE];
-    snprintf(path, sizeof path, "%s", driver_data_fname(GAME_CATALOGUE));
-    std::string text = driver_data_load(GAME_CATALOGUE);
-    const char *why = nullptr;
-    var json;
-    if (text.empty()) {
-        FILE *f = fopen(path, "rb");
-        why = f ? "it is empty" : strerror(errno);
-        if (f) fclose(f);
-    } else if (json_decode(json, text.data(), (int)text.size()) != 0) {
-        why = "it is not valid JSON";
-    } else if (json.type != VAR_DICT) {
-        why = "it is not a JSON object";
-    }
-    if (why) fprintf(stderr, "cannot read the asset catalogue %s: %s\n", path, why);
-}
-
 // The window: today's 1024 x 768, or that shape made as large as the
 // desktop has room for when it has less.
 static void _game_window_size(int *w, int *h) {
@@ -158,10 +135,10 @@ void Game::init() {
         _game_nosave = GAME_DOC_ALL;
         fprintf(stderr, "another copy of the game is using %s: this one will not save\n", _driver_get_docdir());
     }
-    _game_check_catalogue();
     load();
     driver_timer_set(GAME_STEPS_PER_SECOND);
     tuv_web_init();
+    hello_prefetch(state);  // the first screen's pictures decode while the window opens
     video_reset();
     mixer_init();
     fbo_tex = 0;

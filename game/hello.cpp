@@ -76,6 +76,12 @@ void hello_init(Game &game) {
     game.register_state(GAME_STATE_PAUSE, _hello_states[3]);
 }
 
+void hello_prefetch(int state) {
+    static const char *const menu[] = {"title", "moregames", "font1"};
+    static const char *const field[] = {"bg", "cabin", "font1"};  // Play, Pause and GameOver show the field
+    for (const char *name : state == GAME_STATE_MENU ? menu : field) gfx_prefetch(name);
+}
+
 const char *hello_more_games_url() { return "http://" GLORPS_MORE_GAMES_HOST "/glorps/more.php"; }
 
 // ---- Screen --------------------------------------------------------------

@@ -26,6 +26,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // State
@@ -276,6 +280,72 @@ typedef void (*_DriverGenMipmapFn)(GLenum target);
     return glGetError() == GL_NO_ERROR;
 }
 
+// An image file decoded to premultiplied RGBA; with its whole mipmap chain
+// when both sides are powers of two and `chain` was asked.
+struct _DriverTexPixels {
+    int w = 0, h = 0;
+    std::vector<std::vector<unsigned char>> levels;  // level 0 first; empty when the file failed
+};
+
+static void _driver_tex_decode(const char *path, bool chain, _DriverTexPixels *out) {
+    int w = 0, h = 0, comp = 0;
+    unsigned char *px = nullptr;
+    if (_driver_tex_size_ok(path)) px = stbi_load(path, &w, &h, &comp, 4);
+    if (!px || comp != 4) {
+        stbi_image_free(px);
+        return;
+    }
+    size_t count = (size_t)w * (size_t)h;
+    for (size_t i = 0; i < count; i++) {
+        unsigned char *p = px + i * 4;
+        unsigned a = p[3];
+        p[0] = (unsigned char)(p[0] * a / 255);
+        p[1] = (unsigned char)(p[1] * a / 255);
+        p[2] = (unsigned char)(p[2] * a / 255);
+    }
+    out->w = w, out->h = h;
+    out->levels.emplace_back(px, px + count * 4);
+    stbi_image_free(px);
+    if (!chain || !_driver_pow2(w) || !_driver_pow2(h)) return;
+    // each level halves the one before with a 2 x 2 box (2 x 1 once a side
+    // is down to 1), rounded, down to 1 x 1
+    while (w > 1 || h > 1) {
+        const std::vector<unsigned char> &up = out->levels.back();
+        int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+        size_t sx = w > 1 ? 4 : 0, sy = h > 1 ? (size_t)w * 4 : 0;  // byte steps to the box's other pixels
+        std::vector<unsigned char> down((size_t)nw * nh * 4);
+        for (int y = 0; y < nh; y++)
+            for (int x = 0; x < nw; x++) {
+                const unsigned char *a = &up[(size_t)y * (sy ? 2 : 1) * w * 4 + (size_t)x * (sx ? 2 : 1) * 4];
+                // a 2 x 1 box counts each pixel twice: the same rounded mean
+                for (int c = 0; c < 4; c++)
+                    down[((size_t)y * nw + x) * 4 + c] = (unsigned char)((a[c] + a[c + sx] + a[c + sy] + a[c + sx + sy] + 2) / 4);
+            }
+        out->levels.push_back(std::move(down));
+        w = nw, h = nh;
+    }
+}
+
+// Images being decoded ahead of their load, by full path.
+struct _DriverTexPrefetch {
+    std::string path;
+    std::thread worker;
+    _DriverTexPixels pixels;
+};
+static std::vector<std::unique_ptr<_DriverTexPrefetch>> _driver_prefetches;
+
+// The prefetch of path, joined and taken off the list; null when none.
+static std::unique_ptr<_DriverTexPrefetch> _driver_tex_prefetched(const char *path) {
+    for (auto it = _driver_prefetches.begin(); it != _driver_prefetches.end(); ++it)
+        if ((*it)->path == path) {
+            std::unique_ptr<_DriverTexPrefetch> p = std::move(*it);
+            _driver_prefetches.erase(it);
+            if (p->worker.joinable()) p->worker.join();
+            return p;
+        }
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Lifetime
 
@@ -317,6 +387,7 @@ void _driver_video_deinit() {
 
 void driver_deinit() {
     if (!_driver) return;
+    _driver_tex_prefetch_clear();
     _driver_audio_deinit();
     _driver_video_deinit();
     _driver_platform_deinit();
@@ -496,22 +567,40 @@ void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay) {
 // ---------------------------------------------------------------------------
 // Textures
 
+// Uploads the pixels into the bound texture with every mipmap level: the
+// decoded chain when there is one, else built by the GL, else by GLU. 0 or
+// the GLU error.
+static GLint _driver_tex_upload(const _DriverTexPixels &px) {
+    int w = px.w, h = px.h;
+    const unsigned char *base = px.levels[0].data();
+    if (px.levels.size() > 1) {
+        while (glGetError() != GL_NO_ERROR) {}
+        for (size_t i = 0; i < px.levels.size(); i++) {
+            glTexImage2D(GL_TEXTURE_2D, (GLint)i, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.levels[i].data());
+            w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1;
+        }
+        if (glGetError() == GL_NO_ERROR) return 0;
+        w = px.w, h = px.h;
+    }
+#ifdef __EMSCRIPTEN__
+    // No GLU in the browser: WebGL builds the mipmaps (the images are powers of two).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, base);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    return (GLint)glGetError();
+#else
+    if (_driver_tex_mipmaps_gl(w, h, base)) return 0;
+    return gluBuild2DMipmaps(GL_TEXTURE_2D, 4, w, h, GL_RGBA, GL_UNSIGNED_BYTE, base);
+#endif
+}
+
 unsigned _driver_tex_load_sdl(const char *path) {
-    int w = 0, h = 0, comp = 0;
-    unsigned char *px = nullptr;
-    if (_driver_tex_size_ok(path)) px = stbi_load(path, &w, &h, &comp, 4);
-    if (!px || comp != 4) {
-        stbi_image_free(px);
+    std::unique_ptr<_DriverTexPrefetch> ahead = _driver_tex_prefetched(path);
+    _DriverTexPixels decoded;
+    if (!ahead) _driver_tex_decode(path, false, &decoded);
+    const _DriverTexPixels &px = ahead ? ahead->pixels : decoded;
+    if (px.levels.empty()) {
         fprintf(stderr, "stbi_load failed %s\n", path);
         return 0;
-    }
-    size_t count = (size_t)w * (size_t)h;
-    for (size_t i = 0; i < count; i++) {
-        unsigned char *p = px + i * 4;
-        unsigned a = p[3];
-        p[0] = (unsigned char)(p[0] * a / 255);
-        p[1] = (unsigned char)(p[1] * a / 255);
-        p[2] = (unsigned char)(p[2] * a / 255);
     }
     GLuint name = 0;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -519,16 +608,7 @@ unsigned _driver_tex_load_sdl(const char *path) {
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-#ifdef __EMSCRIPTEN__
-    // No GLU in the browser: WebGL builds the mipmaps (the images are powers of two).
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    GLint err = (GLint)glGetError();
-#else
-    GLint err = _driver_tex_mipmaps_gl(w, h, px) ? 0
-                                                 : gluBuild2DMipmaps(GL_TEXTURE_2D, 4, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
-#endif
-    stbi_image_free(px);
+    GLint err = _driver_tex_upload(px);
     if (err != 0) {
 #ifdef __EMSCRIPTEN__
         fprintf(stderr, "glGenerateMipmap failed %s: GL error 0x%x\n", path, (unsigned)err);
@@ -540,6 +620,32 @@ unsigned _driver_tex_load_sdl(const char *path) {
     }
     fprintf(stderr, "loaded %s as %d\n", path, (int)name);
     return name;
+}
+
+// The thread start lives here alone, so that a platform without threads can
+// decode inline instead (or skip the prefetch: the load then decodes).
+void _driver_tex_prefetch_path(const char *path) {
+    for (const auto &p : _driver_prefetches)
+        if (p->path == path) return;
+    auto p = std::unique_ptr<_DriverTexPrefetch>(new _DriverTexPrefetch());
+    p->path = path;
+    _DriverTexPrefetch *job = p.get();
+#ifdef __EMSCRIPTEN__
+    (void)job;
+    return;  // no threads in the page: the load decodes for itself
+#endif
+    try {
+        p->worker = std::thread([job] { _driver_tex_decode(job->path.c_str(), true, &job->pixels); });
+    } catch (...) {
+        return;  // no thread: the load decodes for itself
+    }
+    _driver_prefetches.push_back(std::move(p));
+}
+
+void _driver_tex_prefetch_clear() {
+    for (auto &p : _driver_prefetches)
+        if (p->worker.joinable()) p->worker.join();
+    _driver_prefetches.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -117,8 +117,11 @@ Module['driverListen'] = function() {
         document.documentElement.requestFullscreen().catch(function() {});
       }
     }
-    // find, bookmarks, help, quick find: not while the game has the keys
-    if (command || e.key == 'F1' || e.key == 'F3' || e.key == '/' || e.key == "'") e.preventDefault();
+    // find, bookmarks, help, quick find: not while the game has the keys;
+    // Control/Meta+V stays the browser's, so the page gets its paste event
+    // (the driver's clipboard reads what was pasted)
+    var paste = (e.ctrlKey || e.metaKey) && !e.altKey && e.keyCode == 86;
+    if (!paste && (command || e.key == 'F1' || e.key == 'F3' || e.key == '/' || e.key == "'")) e.preventDefault();
   }, true);
   ['keyup', 'mouseup', 'touchend', 'pointerup', 'click'].forEach(function(type) {
     window.addEventListener(type, driverOpenPending, true);

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // State
@@ -197,10 +198,56 @@ void driver_open_url(const char *url) {
     EM_ASM({ Module['driverOpenUrl'](UTF8ToString($0)); }, url);
 }
 
-// No clipboard in the browser yet (nothing in the game uses it): reads find
-// nothing, writes are dropped.
-std::string driver_clipboard_get_text() { return ""; }
-void driver_clipboard_set_text(const std::string &) {}
+// Clipboard. Browsers read the clipboard only asynchronously and with the
+// player's permission, so a read returns what the page knows the clipboard
+// holds: the text of the last paste event on the page, or the last text
+// written here, or nothing. A write goes to navigator.clipboard; when the
+// browser refuses it (no permission, page not focused, insecure page) the
+// first refusal prints one line and the previous text is kept.
+EM_JS(void, _driver_web_clip_listen, (), {
+    if (typeof document == 'undefined') return;  // no page (unit tests under Node)
+    Module['driverClipText'] = "";
+    document.addEventListener('paste', function(e) {
+        if (e.clipboardData) Module['driverClipText'] = e.clipboardData.getData('text/plain');
+    });
+});
+
+EM_JS(void, _driver_web_clip_write, (const char *text), {
+    var before = Module['driverClipText'] || "";
+    var now = UTF8ToString(text);
+    Module['driverClipText'] = now;
+    function refused(e) {
+        if (Module['driverClipText'] === now) Module['driverClipText'] = before;
+        if (Module['driverClipRefused']) return;
+        Module['driverClipRefused'] = true;
+        err('driver_clipboard_set_text: the browser refused the clipboard (' +
+            (e && e.message ? e.message : e) + ')');
+    }
+    try {
+        navigator.clipboard.writeText(now).catch(refused);
+    } catch (e) {
+        refused(e);  // no navigator.clipboard outside secure pages
+    }
+});
+
+// Bytes of the page's clipboard text in UTF-8, and the text itself into buf.
+EM_JS(int, _driver_web_clip_size, (), { return lengthBytesUTF8(Module['driverClipText'] || ""); });
+EM_JS(void, _driver_web_clip_read, (char *buf, int size), {
+    stringToUTF8(Module['driverClipText'] || "", buf, size);
+});
+
+// The paste listener is in place before main, so no paste is missed.
+static struct _DriverWebClip {
+    _DriverWebClip() { _driver_web_clip_listen(); }
+} _driver_web_clip;
+
+std::string driver_clipboard_get_text() {
+    std::vector<char> buf((size_t)_driver_web_clip_size() + 1);
+    _driver_web_clip_read(buf.data(), (int)buf.size());
+    return buf.data();  // cut at the first NUL, as on the desktop
+}
+
+void driver_clipboard_set_text(const std::string &text) { _driver_web_clip_write(text.c_str()); }
 
 // ---------------------------------------------------------------------------
 // Images

@@ -249,14 +249,26 @@ static std::string _driver_catalogue_key;
 std::shared_ptr<var> driver_data_catalogue() {
     const char *path = driver_data_fname(DRIVER_CATALOGUE);
     struct stat st;
+    int stat_err = stat(path, &st) == 0 ? 0 : errno;
     std::string key = path;
-    if (stat(path, &st) == 0)
+    if (!stat_err)
         key += "|" + std::to_string((long long)st.st_size) + "|" + std::to_string((long long)st.st_ino) + "|" +
                std::to_string((long long)st.st_ctim.tv_sec) + "." + std::to_string((long long)st.st_ctim.tv_nsec);
     if (_driver_catalogue && key == _driver_catalogue_key) return _driver_catalogue;
+    std::string where = path;
     auto catalogue = std::make_shared<var>();
     std::string text = driver_data_load(DRIVER_CATALOGUE);
-    if (!text.empty()) json_decode(*catalogue, text.data(), (int)text.size());
+    // Every picture, font and sound is named there: say once (per file) why
+    // nothing will show rather than leave a black screen unexplained.
+    const char *why = nullptr;
+    if (text.empty()) {
+        why = stat_err ? strerror(stat_err) : st.st_size == 0 ? "it is empty" : "it cannot be read";
+    } else if (json_decode(*catalogue, text.data(), (int)text.size()) != 0) {
+        why = "it is not valid JSON";
+    } else if (catalogue->type != VAR_DICT) {
+        why = "it is not a JSON object";
+    }
+    if (why) fprintf(stderr, "cannot read the asset catalogue %s: %s\n", where.c_str(), why);
     _driver_catalogue = catalogue;
     _driver_catalogue_key = key;
     return catalogue;
@@ -367,6 +379,8 @@ unsigned driver_tex_load(const char *fname) {
     fprintf(stderr, "driver_tex_load %s\n", path);
     return _driver_tex_load_sdl(path);
 }
+
+void driver_tex_prefetch(const char *fname) { _driver_tex_prefetch_path(driver_data_fname(fname)); }
 
 // ---------------------------------------------------------------------------
 // Lifetime hooks

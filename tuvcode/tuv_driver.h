@@ -130,12 +130,12 @@ void driver_app_exit();  ///< platform back/exit key; nothing on the desktop
 /// Null (the default) does nothing. The window and GL are gone by then.
 void driver_set_exit_hook(void (*hook)());
 
-// Runs frame (drain events, step, paint) once per display frame while it
-// returns true. The desktop loops here and returns when frame says stop. In
-// the browser, frame runs on the page's animation frames, this never
-// returns (a tab cannot quit), and the page also runs frame right away when
-// it is hidden or left, so the suspend event queued then is handled (and
-// saved) before the tab stops drawing.
+/// Runs frame (drain events, step, paint) once per display frame while it
+/// returns true. The desktop loops here and returns when frame says stop. In
+/// the browser, frame runs on the page's animation frames, this never
+/// returns (a tab cannot quit), and the page also runs frame right away when
+/// it is hidden or left, so the suspend event queued then is handled (and
+/// saved) before the tab stops drawing.
 void driver_main_loop(bool (*frame)());
 
 // ---------------------------------------------------------------------------
@@ -195,8 +195,16 @@ int _driver_timer_step_len(int fps, unsigned long long step);
 /// Image file (full path) as a premultiplied, mipmapped RGBA texture; the GL
 /// texture name, 0 on failure. Needs a current GL context.
 unsigned _driver_tex_load_sdl(const char *path);
+/// driver_tex_prefetch with the full path.
+void _driver_tex_prefetch_path(const char *path);
 /// Image file from the data folder; "driver_tex_load <path>" on standard error.
 unsigned driver_tex_load(const char *fname);
+/// Starts decoding the data folder's image file (and its mipmaps) on a thread
+/// of its own, so that the next driver_tex_load of it only uploads: for the
+/// first screen's images while the window opens. Needs no window; silent.
+void driver_tex_prefetch(const char *fname);
+/// Waits for every prefetch and drops those never loaded (driver_deinit).
+void _driver_tex_prefetch_clear();
 
 // ---------------------------------------------------------------------------
 // On-screen keyboard hooks for touch platforms; nothing on the desktop.
@@ -229,7 +237,8 @@ std::string driver_data_load(const char *fname);   ///< whole data file, binary-
 /// The asset catalogue "data.json" decoded once and shared by the modules that
 /// read it (graphics, fonts, mixer): decoded again only when the file differs
 /// (path, size, change time). Never null; a missing or broken file gives an
-/// empty or partial value. Main thread only.
+/// empty or partial value, and once (per file) the line "cannot read the
+/// asset catalogue <path>: <reason>" on standard error. Main thread only.
 std::shared_ptr<var> driver_data_catalogue();
 
 const char *driver_doc_fname(const char *fname);   ///< document folder + "/" + fname

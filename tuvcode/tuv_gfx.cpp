@@ -388,6 +388,24 @@ int gfx_img_load(const char *name) {
     return _gfx->img_names[name];
 }
 
+void gfx_prefetch(const char *name) {
+    std::shared_ptr<var> json = driver_data_catalogue();
+    var texture;
+    // an image or a font names its texture; a texture names its file
+    for (int step = 0; name && step < 2; step++) {
+        var *entry = _gfx_entry(*json, name);
+        if (!entry) return;
+        var fname = _gfx_member(*entry, "fname");
+        if (fname.type == VAR_STRING) {
+            driver_tex_prefetch(fname.c_str());
+            return;
+        }
+        texture = _gfx_member(*entry, "texture");
+        if (texture.type != VAR_STRING) return;
+        name = texture.c_str();
+    }
+}
+
 unsigned gfx_tex_get_id(int tex) {
     if (!_gfx || tex <= 0 || tex >= _gfx->tex_count) return 0;
     return _gfx->texs[tex].glname;

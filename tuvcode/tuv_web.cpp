@@ -1,29 +1,19 @@
-// tuv_web: non-blocking HTTP/1.0 client.
-// Owns nothing process-wide: each WebRequest holds its socket and buffers.
-// Calls the blocking host lookup once at creation, then only non-blocking
-// socket calls and a zero-wait readiness test. Never raises SIGPIPE, never
-// waits on the network while polling.
+// tuv_web: non-blocking HTTP/1.0 client, the portable half.
+// Owns nothing process-wide: each WebRequest holds its buffers and its
+// transport (tuv_web-socket.cpp on the desktop, tuv_web-fetch.cpp in the
+// browser). Formats the request text, keeps the deadline, finds the header
+// and its values, and url-encodes; the transport moves the bytes.
 #include "tuv_web.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include "tuv_web-private.h"
 
 // Largest buffer capacity: one more doubling would overflow an int.
 static const int _WEB_BUFFER_LIMIT = 1 << 30;
-
-// Readiness as the classic fd sets report it: errors and hang-ups count as
-// readable, errors as writable (so the following send/recv reports them).
-static const short _WEB_READABLE = POLLIN | POLLRDNORM | POLLRDBAND | POLLHUP | POLLERR;
-static const short _WEB_WRITABLE = POLLOUT | POLLWRNORM | POLLWRBAND | POLLERR;
 
 static const char _web_hex[] = "0123456789abcdef";
 
@@ -85,8 +75,7 @@ static int _web_format(WebRequest *r, int body_len) {
     }
 }
 
-// Points data/len at the body, or at an empty body while the header is open.
-static void _web_point_body(WebRequest *r) {
+void _web_point_body(WebRequest *r) {
     WebBuffer *b = &r->response;
     if (r->header_len) {
         r->data = b->buf + r->header_len;
@@ -97,9 +86,15 @@ static void _web_point_body(WebRequest *r) {
     }
 }
 
-static int _web_fail(WebRequest *r) {
+int _web_fail(WebRequest *r) {
     r->error = 1;
     return 1;
+}
+
+int _web_request_body(const WebRequest *r) {
+    // Host and path hold no control bytes, so the first blank line ends the header.
+    const char *end = strstr(r->request.buf, "\n\n");
+    return end ? (int)(end - r->request.buf) + 2 : r->request.len;
 }
 
 // A request whose creation failed: error set, state left at 0.
@@ -107,8 +102,6 @@ static WebRequest *_web_refused(WebRequest *r) {
     r->error = 1;
     return r;
 }
-
-static int _web_transient(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
 
 int tuv_web_init(void) { return 0; }
 
@@ -140,24 +133,7 @@ WebRequest *tuv_web_create(const char *host, int port, const char *path,
         fprintf(stderr, "tuv_web_create: out of memory\n");
         return _web_refused(r);
     }
-
-    struct hostent *he = gethostbyname(r->host);
-    if (!he || he->h_addrtype != AF_INET || !he->h_addr_list[0]) {
-        herror("gethostbyname");
-        fprintf(stderr, "gethostbyname(%s) == null; h_errno = %d\n", r->host, h_errno);
-        return _web_refused(r);
-    }
-    r->addr.sin_family = AF_INET;
-    r->addr.sin_port = htons((unsigned short)port);
-    memcpy(&r->addr.sin_addr, he->h_addr_list[0], sizeof r->addr.sin_addr);
-
-    r->sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (r->sock == -1) {
-        perror("socket");
-        fprintf(stderr, "socket() == -1\n");
-        return _web_refused(r);
-    }
-    fcntl(r->sock, F_SETFL, fcntl(r->sock, F_GETFL, 0) | O_NONBLOCK);
+    if (!_web_transport_open(r)) return _web_refused(r);
     r->state = TUV_WEB_READY;
     return r;
 }
@@ -168,81 +144,7 @@ int tuv_web_poll(WebRequest *r) {
         fprintf(stderr, "timeout :: state = %d\n", r->state);
         return _web_fail(r);
     }
-    if (r->state == TUV_WEB_READY) {
-        if (connect(r->sock, (struct sockaddr *)&r->addr, sizeof r->addr) == -1 && errno != EINPROGRESS) {
-            int e = errno;
-            fprintf(stderr, "connect: %d\n", e);
-            errno = e;
-            perror("connect");
-            return _web_fail(r);
-        }
-        r->state = TUV_WEB_SENDING;
-        tuv_web_reset_timeout(r);
-    }
-
-    // poll() with a zero wait rather than select(): a descriptor at or above
-    // FD_SETSIZE would overflow an fd_set.
-    struct pollfd p = {r->sock, POLLIN | POLLOUT | POLLPRI, 0};
-    int n = poll(&p, 1, 0);
-    if (n == 0 || (n == -1 && errno == EINTR)) return 0;
-    if (n == -1 || (p.revents & POLLNVAL)) {
-        if (n != -1) errno = EBADF;
-        perror("select");
-        fprintf(stderr, "error in select\n");
-        return _web_fail(r);
-    }
-
-    if (r->state == TUV_WEB_SENDING) {
-        if (!(p.revents & _WEB_WRITABLE)) return 0;
-        WebBuffer *q = &r->request;
-        ssize_t sent = send(r->sock, q->buf + q->pos, (size_t)(q->len - q->pos), MSG_NOSIGNAL);
-        if (sent == -1) {
-            if (_web_transient(errno)) return 0;
-            perror("send");
-            fprintf(stderr, "send error!!\n");
-            return _web_fail(r);
-        }
-        q->pos += (int)sent;
-        if (sent) tuv_web_reset_timeout(r);
-        if (q->pos >= q->len) r->state = TUV_WEB_RECEIVING;
-        return 0;
-    }
-
-    if (r->state == TUV_WEB_RECEIVING) {
-        if (!(p.revents & _WEB_READABLE)) return 0;
-        WebBuffer *b = &r->response;
-        int room = TUV_WEB_RESPONSE_LIMIT - b->len;
-        if (room > TUV_WEB_RECV_CHUNK) room = TUV_WEB_RECV_CHUNK;
-        tuv_web_extend(b, room);
-        _web_point_body(r);
-        if (b->max - b->len < room) {
-            fprintf(stderr, "tuv_web_poll: out of memory (%d bytes received)\n", b->len);
-            return _web_fail(r);
-        }
-        // At the limit one more byte is asked for only to tell the end of
-        // the response from a longer one.
-        char probe;
-        ssize_t got = room ? recv(r->sock, b->buf + b->len, (size_t)room, 0) : recv(r->sock, &probe, 1, 0);
-        if (got == 0) {
-            r->state = TUV_WEB_DONE;
-            return 1;
-        }
-        if (got == -1) {
-            if (_web_transient(errno)) return 0;
-            perror("recv");
-            return _web_fail(r);
-        }
-        if (!room) {
-            fprintf(stderr, "tuv_web_poll: response larger than %d bytes\n", TUV_WEB_RESPONSE_LIMIT);
-            return _web_fail(r);
-        }
-        b->len += (int)got;
-        tuv_web_reset_timeout(r);
-        if (!r->header_len) tuv_find_header(r);
-        _web_point_body(r);
-        return 0;
-    }
-    return 0;
+    return _web_transport_poll(r);
 }
 
 void tuv_web_get_header(WebRequest *r, char *dest, int n, const char *name) {
@@ -336,7 +238,7 @@ void tuv_web_delay(void) {}
 
 void tuv_web_destroy(WebRequest *r) {
     if (!r) return;
-    if (r->sock >= 0) close(r->sock);
+    _web_transport_close(r);
     free(r->request.buf);
     free(r->response.buf);
     free(r);

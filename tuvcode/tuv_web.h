@@ -55,6 +55,7 @@ struct WebRequest {
     struct sockaddr_in addr;        ///< server address (first of the host)
     int header_scan;                ///< response bytes already searched for the header's end
     int header_lf;                  ///< 1 when the last of them other than CR was a line feed
+    void *transport;                ///< the platform's transfer in flight (browser), or null
 };
 
 /// Lifetime of the client: nothing to prepare or release; init returns 0.
@@ -86,5 +87,5 @@ int64_t tuv_web_reset_timeout(WebRequest *r);
 int64_t tuv_web_get_ticks(void);
 /// Does nothing.
 void tuv_web_delay(void);
-/// Closes the socket, frees the buffers and the record; null is ignored.
+/// Closes the socket (or cancels the browser's transfer), frees the buffers and the record; null is ignored.
 void tuv_web_destroy(WebRequest *r);

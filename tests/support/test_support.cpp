@@ -52,8 +52,7 @@ FdCapture::FdCapture(int fd) : fd_(fd), done_(false) {
     char name[] = "/tmp/glorps-capture-XXXXXX";
     file_ = mkstemp(name);
     unlink(name);
-    saved_ = dup(fd_);
-    dup2(file_, fd_);
+    saved_ = capture_redirect(fd_, file_);
 }
 
 FdCapture::~FdCapture() { finish(); }
@@ -62,8 +61,7 @@ std::string FdCapture::finish() {
     if (done_) return {};
     done_ = true;
     fflush(nullptr);
-    dup2(saved_, fd_);
-    close(saved_);
+    capture_restore(fd_, file_, saved_);
     std::string out;
     lseek(file_, 0, SEEK_SET);
     char buf[4096];

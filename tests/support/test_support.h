@@ -35,6 +35,11 @@ template <class Fn> std::string capture_stderr(Fn fn);
 template <class Fn> std::string capture_stdout(Fn fn);
 
 // Implementation detail of the capture helpers.
+// The platform half (capture-posix.cpp, capture-node.cpp): points fd at the
+// open file and returns a token that capture_restore takes to undo it.
+int capture_redirect(int fd, int file);
+void capture_restore(int fd, int file, int token);
+
 class FdCapture {
 public:
     explicit FdCapture(int fd);

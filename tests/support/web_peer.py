@@ -11,16 +11,21 @@ import os
 import sys
 
 
+def reply(handler, status, body, extra=()):
+    """Answers with status, an octet-stream type, the extra headers and body."""
+    handler.send_response(status)
+    handler.send_header("Content-Type", "application/octet-stream")
+    for name, value in extra:
+        handler.send_header(name, value)
+    handler.end_headers()
+    handler.wfile.write(body)
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
 
     def _reply(self, status, body, extra=()):
-        self.send_response(status)
-        self.send_header("Content-Type", "application/octet-stream")
-        for name, value in extra:
-            self.send_header(name, value)
-        self.end_headers()
-        self.wfile.write(body)
+        reply(self, status, body, extra)
 
     def do_GET(self):
         name = os.path.basename(self.path.split("?", 1)[0])

@@ -207,6 +207,26 @@ TEST_F(RecordLoad, FullStateRestoresTheGameAndSavesBackTheSameBytes) {
     EXPECT_EQ(after.substr(11348, 276), raw(&game->settings, GAME_SETTINGS_SIZE));
 }
 
+// A record is the same bytes on every platform the game builds for (x86-64
+// on the desktop, wasm32 in the browser): the sample record is the committed
+// file written on the desktop, it loads, and saving it back gives its bytes.
+TEST_F(RecordLoad, SavedRecordIsTheSameBytesOnEveryPlatform) {
+    auto saved = sample_record();
+    std::string fixture = read_file(GLORPS_SOURCE_DIR "/tests/unit/state-sample.dat");
+    ASSERT_EQ(fixture.size(), (size_t)GAME_RECORD_SIZE);
+    EXPECT_EQ(raw(saved.get(), GAME_RECORD_SIZE), fixture);
+    ASSERT_TRUE(write_file(dir.file("state.dat"), fixture));
+    ASSERT_TRUE(write_file(dir.file("settings.dat"), fixture.substr(11348, GAME_SETTINGS_SIZE)));
+    load();
+    EXPECT_EQ(raw(&game->level, GAME_LEVEL_SIZE), raw(&saved->level, GAME_LEVEL_SIZE));
+    EXPECT_EQ(game->state, GAME_STATE_PAUSE);
+    game->save();
+    std::string again = read_file(dir.file("state.dat"));
+    ASSERT_EQ(again.size(), fixture.size());
+    EXPECT_EQ(again.substr(0, 11348), fixture.substr(0, 11348));
+    EXPECT_EQ(read_file(dir.file("settings.dat")), raw(&game->settings, GAME_SETTINGS_SIZE));
+}
+
 // A save the game cannot use is never written over: it is moved aside (as
 // state.dat.unreadable, then .unreadable.2, ...) with one line saying why,
 // before anything is saved.

@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -84,6 +85,43 @@ TEST_F(DriverTexture, RgbaIsPremultipliedAndMipmapped) {
         EXPECT_NEAR(last[c], mean, 2.0) << "channel " << c;
     }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// A prefetched file loads as the same texture (its mipmaps as the GL would
+// build them, give or take rounding), with the same line, and a
+// prefetch of a file that fails changes nothing either.
+TEST_F(DriverTexture, PrefetchedFilesLoadTheSame) {
+    std::vector<unsigned char> px(16 * 8 * 4);
+    for (size_t i = 0; i < px.size(); i++) px[i] = (unsigned char)(i * 37 + i / 5);
+    std::string path = png("ahead.png", 16, 8, 4, px), missing = tmp.file("missing.png");
+    auto levels = [](unsigned name) {
+        std::vector<std::vector<unsigned char>> out;
+        glBindTexture(GL_TEXTURE_2D, name);
+        for (int level = 0, w = 16, h = 8; level < 5; level++, w = std::max(w / 2, 1), h = std::max(h / 2, 1)) {
+            std::vector<unsigned char> got((size_t)w * h * 4);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+            out.push_back(got);
+        }
+        return out;
+    };
+    std::string plain_log, ahead_log;
+    unsigned plain = load(path, &plain_log);
+    _driver_tex_prefetch_path(path.c_str());
+    _driver_tex_prefetch_path(path.c_str());  // a second ask is the same prefetch
+    _driver_tex_prefetch_path(missing.c_str());
+    unsigned ahead = load(path, &ahead_log);
+    ASSERT_NE(plain, 0u);
+    ASSERT_NE(ahead, 0u);
+    EXPECT_EQ(ahead_log, "loaded " + path + " as " + std::to_string(ahead) + "\n");
+    auto a = levels(plain), b = levels(ahead);
+    EXPECT_EQ(a[0], b[0]);
+    for (size_t level = 1; level < a.size(); level++)
+        for (size_t i = 0; i < a[level].size(); i++)
+            EXPECT_NEAR(a[level][i], b[level][i], 3) << "level " << level << " byte " << i;
+    std::string log;
+    EXPECT_EQ(load(missing, &log), 0u);
+    EXPECT_EQ(log, "stbi_load failed " + missing + "\n");
+    _driver_tex_prefetch_path(path.c_str());  // never loaded: dropped at driver_deinit
 }
 
 TEST_F(DriverTexture, SidesThatAreNotPowersOfTwoAreRescaled) {
