@@ -372,7 +372,7 @@ bool _driver_platform_event(Event *) { return false; }
 
 void _driver_platform_video_mode(int *, int *, int *) {}
 
-void _driver_platform_doc_saved() {}  // fsync and rename already made it last
+void _driver_platform_doc_saved(const char *) {}  // fsync and rename already made it last
 
 // ---------------------------------------------------------------------------
 // Main loop

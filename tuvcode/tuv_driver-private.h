@@ -46,8 +46,8 @@ bool _driver_platform_event(Event *e);
 // The video mode about to be asked for, which the platform may change (the
 // web fills the page whatever the request).
 void _driver_platform_video_mode(int *w, int *h, int *fs);
-// A document was just replaced (the web copies it to lasting storage).
-void _driver_platform_doc_saved();
+// The document at path was just replaced (the web copies it to lasting storage).
+void _driver_platform_doc_saved(const char *path);
 // The running executable's full path into buf; false when unknown or too long.
 bool _driver_exe_path(char *buf, size_t size);
 // SDL shut down (driver_deinit).

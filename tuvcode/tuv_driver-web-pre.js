@@ -2,11 +2,19 @@
 // main. Mounts the document folder on the page's IndexedDB (IDBFS), reads
 // back what the page stored there and only then lets the program start;
 // copies the folder back after every save (driverSyncDocuments, called by
-// the driver). A browser that cannot store (no IndexedDB, quota full) gets
-// one message, and the game goes on with documents kept in memory.
+// the driver with the file just saved).
+//
+// IndexedDB writes are asynchronous, and a page being closed or reloaded
+// may never finish the copy its last save started (the suspend save made on
+// the way out). So each saved file is also kept, synchronously, in the
+// page's localStorage; at start the kept files, always the newest, are laid
+// over what IndexedDB gave back. A browser that can store neither (no
+// IndexedDB, quota full) gets one message, and the game goes on with
+// documents kept in memory.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   var dir = '/documents';
+  var keep = 'tuv-document:';  // localStorage key prefix; the rest is the file's path
   var failed = false;
   function storageFailed(e) {
     if (failed) return;
@@ -14,18 +22,56 @@ Module['preRun'].push(function() {
     err('Saves cannot be stored in this browser (' + (e && e.message ? e.message : e) +
         '): the game goes on, but nothing is kept once the page is closed.');
   }
-  var syncing = false, again = false;
-  Module['driverSyncDocuments'] = function() {
+  var store = null;
+  try {
+    store = window.localStorage;
+  } catch (e) {
+  }
+  function keepFile(path) {
+    if (!store || !path) return;
+    try {
+      var bytes = FS.readFile(path), text = '';
+      for (var i = 0; i < bytes.length; i += 8192)
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      store.setItem(keep + path, btoa(text));
+    } catch (e) {
+      try {
+        store.removeItem(keep + path);  // an older copy must not win at the next start
+      } catch (e2) {
+      }
+      storageFailed(e);
+    }
+  }
+  function restoreKept() {
+    if (!store) return;
+    for (var i = 0; i < store.length; i++) {
+      var key = store.key(i);
+      if (key.indexOf(keep + dir + '/') != 0) continue;
+      var path = key.substr(keep.length);
+      try {
+        var text = atob(store.getItem(key)), bytes = new Uint8Array(text.length);
+        for (var j = 0; j < text.length; j++) bytes[j] = text.charCodeAt(j);
+        FS.mkdirTree(path.substr(0, path.lastIndexOf('/')));
+        FS.writeFile(path, bytes);
+      } catch (e) {
+      }
+    }
+  }
+  var syncing = false, again = false, mounted = false;
+  function copyToIndexedDB() {
+    if (!mounted) return;
     if (syncing) { again = true; return; }  // one copy at a time, then one more
     syncing = true;
     FS.syncfs(false, function(e) {
       syncing = false;
       if (e) storageFailed(e);
-      if (again) { again = false; Module['driverSyncDocuments'](); }
+      if (again) { again = false; copyToIndexedDB(); }
     });
+  }
+  Module['driverSyncDocuments'] = function(path) {
+    keepFile(path);
+    copyToIndexedDB();
   };
-  // True while a copy to IndexedDB is under way (a page closed then may lose it).
-  Module['driverSyncPending'] = function() { return syncing; };
   ENV['XDG_DATA_HOME'] = dir;
   FS.mkdir(dir);
   // IDBFS aborts the program when the browser has no IndexedDB (private
@@ -36,14 +82,17 @@ Module['preRun'].push(function() {
   } catch (e) {
   }
   if (!idb) {
-    Module['driverSyncDocuments'] = function() {};
-    storageFailed('no IndexedDB');
+    if (!store) storageFailed('no IndexedDB');
+    restoreKept();
     return;
   }
   FS.mount(IDBFS, {}, dir);
+  mounted = true;
   addRunDependency('driver-documents');
   FS.syncfs(true, function(e) {
     if (e) storageFailed(e);
+    restoreKept();
+    copyToIndexedDB();
     removeRunDependency('driver-documents');
   });
 });

@@ -161,8 +161,8 @@ bool _driver_platform_work_area(int *w, int *h) {
     return false;  // the canvas follows the page instead
 }
 
-void _driver_platform_doc_saved() {
-    EM_ASM({ Module['driverSyncDocuments'](); });
+void _driver_platform_doc_saved(const char *path) {
+    EM_ASM({ Module['driverSyncDocuments'](UTF8ToString($0)); }, path);
 }
 
 // ---------------------------------------------------------------------------

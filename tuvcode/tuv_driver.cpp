@@ -300,7 +300,7 @@ bool driver_doc_save(const char *fname, const void *data, int len) {
         return _driver_save_failed(path, strerror(err));
     }
     _driver_sync_dir_of(target);
-    _driver_platform_doc_saved();
+    _driver_platform_doc_saved(target);
     return true;
 }
 

@@ -35,7 +35,8 @@ function freePort() {
 }
 
 // One request from the page, polled by its frame loop until it finishes.
-async function request(page, port, p, body = null, timeout = 10) {
+// The timeout only guards against a stalled test on a loaded machine.
+async function request(page, port, p, body = null, timeout = 30) {
   return page.evaluate(async (port, p, body, timeout) => {
     const n = body ? body.length : 0;
     const buf = Module._malloc(n + 1);

@@ -107,11 +107,13 @@ export class GamePage {
 
   async load(reload = false) {
     await this.page.bringToFront();  // a hidden tab gets no frames
-    // The last save has reached IndexedDB (IDBFS copies asynchronously).
-    if (reload) await until(() => this.js(() => !Module.driverSyncPending()));
     if (reload) await this.page.reload({ waitUntil: 'load' });
     else await this.page.goto(this.url, { waitUntil: 'load' });
-    // main has run and the browser is calling frames
+    await this.running();
+  }
+
+  // Waits until main has run and the browser is calling frames.
+  async running() {
     const running = await until(() => this.js(() => window.Module && Module.calledRun &&
                                                window.Browser && Browser.mainLoop.currentFrameNumber > 10),
                                 60000);
@@ -219,15 +221,14 @@ export class GamePage {
   }
 
   // Replaces the saved record in the page's store and loads the page again
-  // with it, as a game saved earlier. The game is kept from its own save on
-  // the way out (it would replace the record).
+  // with it, as a game saved earlier. The game's own saves on the way out
+  // (suspend, window closed) would replace it: they no longer reach the store.
   async loadRecord(record) {
     await this.js(async (dir, bytes) => {
-      for (const type of ['pagehide', 'visibilitychange'])
-        window.addEventListener(type, (e) => e.stopImmediatePropagation(), true);
       FS.mkdirTree(dir);
       FS.writeFile(dir + '/state.dat', new Uint8Array(bytes));
-      await new Promise((done, fail) => FS.syncfs(false, (e) => (e ? fail(e) : done())));
+      Module.driverSyncDocuments(dir + '/state.dat');  // stored as the game's own saves are
+      Module.driverSyncDocuments = () => {};
     }, DOC_DIR, Array.from(record.bytes));
     await this.reload();
   }

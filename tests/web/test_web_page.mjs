@@ -81,12 +81,30 @@ test('at a phone-sized viewport a finger taps to resume and a held touch sprays 
   }
 });
 
-test('without IndexedDB the page says once that saves cannot be stored, and the game plays', async () => {
+// The page without the storage named (as some private windows are).
+async function pageWithout(stores) {
   const page = await browser.newPage();
-  await page.evaluateOnNewDocument(() => {
-    Object.defineProperty(window, 'indexedDB', { value: undefined });
-  });
-  const game = new GamePage(page, server.url);
+  await page.evaluateOnNewDocument((stores) => {
+    for (const name of stores) Object.defineProperty(window, name, { value: undefined });
+  }, stores);
+  return new GamePage(page, server.url);
+}
+
+test('without IndexedDB saves are still kept; without any storage the page says so once and the game plays', async () => {
+  const idbOnly = await pageWithout(['indexedDB']);
+  try {
+    await idbOnly.load();
+    await idbOnly.click(400, 200);
+    await sleep(300);
+    await idbOnly.page.reload({ waitUntil: 'load' });
+    await idbOnly.running();
+    assert.equal((await idbOnly.savedWhenHidden()).state, STATE.PAUSE, 'the game was not kept');
+    assert.deepEqual(idbOnly.errors, []);
+  } finally {
+    await idbOnly.page.close();
+  }
+
+  const game = await pageWithout(['indexedDB', 'localStorage']);
   try {
     await game.load();
     await game.click(400, 200);
@@ -97,7 +115,7 @@ test('without IndexedDB the page says once that saves cannot be stored, and the 
     assert.equal(notes.length, 1, game.log.join('\n'));
     assert.deepEqual(game.errors, []);
   } finally {
-    await page.close();
+    await game.page.close();
   }
 });
 

@@ -111,6 +111,22 @@ test('a hidden page saves the game paused; a reload shows it again and a key res
   assert.ok(resumed.ticks > paused.ticks, 'the game did not go on after the key');
 });
 
+test('a page reloaded during play, with no time to store, comes back paused', async () => {
+  await game.click(400, 200);
+  await sleep(800);
+  // The suspend save is made as the page goes; its copy to IndexedDB may
+  // never finish.
+  await game.page.reload({ waitUntil: 'load' });
+  await game.running();
+  const back = await game.savedWhenHidden();
+  assert.equal(back.state, STATE.PAUSE);
+  assert.ok(back.ticks > 0 && back.activeBlobs() >= 20, 'not the game that was left');
+  await game.page.keyboard.press('Space');
+  await sleep(200);
+  await game.page.keyboard.press('Escape');
+  await sleep(300);
+});
+
 test('holding the button over a blob sprays it away and the score rises', async () => {
   const bx = 360, by = 90;
   await game.loadRecord(Record.pausedWithBlob(5, bx, by));
