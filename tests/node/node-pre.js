@@ -4,7 +4,6 @@
 Module['doNotCaptureKeyboard'] = true;
 if (typeof window == 'undefined') globalThis.window = { addEventListener: function() {} };
 Module['driverSyncDocuments'] = function() {};
-Module['driverSyncPending'] = function() { return false; };
 
 // No WebGL under Node: the graphics layer's state calls go to a context
 // that accepts every call and draws nothing (as the desktop's unit tests
