@@ -116,7 +116,8 @@ static bool _driver_write_all(int fd, const void *data, size_t len) {
 // Flushes the entries of the folder holding path (a rename) to disk.
 static void _driver_sync_dir_of(const char *path) {
     char dir[DRIVER_PATH_SIZE];
-    snprintf(dir, sizeof dir, "%s", path);
+    int n = snprintf(dir, sizeof dir, "%s", path);
+    if (n < 0 || (size_t)n >= sizeof dir) return;  // never a cut path's folder
     int fd = open(_driver_dirname(dir), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
     fsync(fd);
