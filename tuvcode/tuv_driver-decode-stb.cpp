@@ -99,7 +99,7 @@ static short _decode_wav_sample(const _AudioDecoder *d, const unsigned char *s) 
         return (short)(f * 32767.0f);
     }
     switch (d->bytes) {
-    case 1: return (short)((s[0] - 128) << 8);  // 8-bit WAV is unsigned
+    case 1: return (short)((s[0] - 128) * 256);  // 8-bit WAV is unsigned
     case 2: return (short)_decode_u16(s);
     case 3: return (short)(s[1] | s[2] << 8);
     default: return (short)(s[2] | s[3] << 8);

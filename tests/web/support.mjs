@@ -25,9 +25,9 @@ export const DOC_DIR = '/documents/org.tuvcode.glorpsdesktop';
 
 // python3's static server on a free loopback port; resolves to its base URL.
 export function serve(dir = siteDir) {
-  if (!existsSync(path.join(dir, 'index.html'))) throw new Error(`no site in ${dir}: run make web`);
+  if (dir === siteDir && !existsSync(path.join(dir, 'index.html'))) throw new Error(`no site in ${dir}: run make web`);
   const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
-                       { stdio: ['ignore', 'pipe', 'pipe'] });
+                       { stdio: ['ignore', 'pipe', 'ignore'] });
   return new Promise((resolve, reject) => {
     let out = '';
     server.stdout.on('data', (d) => {
@@ -39,8 +39,9 @@ export function serve(dir = siteDir) {
   });
 }
 
-// Headless Chromium with a fresh profile, its popup blocker on as shipped.
-export async function launch() {
+// Headless Chromium with a fresh profile, its popup blocker on as shipped;
+// extraArgs are added to its command line.
+export async function launch(extraArgs = []) {
   const profile = mkdtempSync(path.join(tmpdir(), 'glorps-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium',
@@ -50,7 +51,8 @@ export async function launch() {
     // page's audio start by itself, and puppeteer turns the blocker off.
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--no-first-run', '--mute-audio', '--autoplay-policy=document-user-activation-required'],
+           '--no-first-run', '--mute-audio', '--autoplay-policy=document-user-activation-required',
+           ...extraArgs],
     ignoreDefaultArgs: ['--disable-popup-blocking'],
   });
   const close = browser.close.bind(browser);
