@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_play_level.h"
 #include "bench_play_reference.h"
 #include "hello_play.h"
 #include "tuv_driver.h"
@@ -65,21 +66,6 @@ bool open_window(int w, int h) {
     return s.ready;
 }
 
-// A game in progress with n blobs on the canvas, spraying, alarm running.
-void set_level(Game &game, Play &play, int n) {
-    srand(4242);
-    my_game_init(game);
-    for (Blob &b : game.level.blobs) b.active = 0;
-    for (int i = 0; i < n; i++) play.add_blob(n == 20 ? 0 : i % 4, -1, -1, (float)(rand() % 250));
-    Level &lv = game.level;
-    lv.score = 123;
-    lv.hits = 1;
-    lv.alarm = 200;
-    lv.spray = 60;
-    lv.down = 1;
-    lv.mx = 300, lv.my = 200;
-}
-
 // One frame of either painter, swapped and finished, in seconds.
 double frame(bool reference, int w, int h, float scale) {
     Stage &s = stage();
@@ -104,7 +90,7 @@ void BM_PlayPaint(benchmark::State &state) {
         return;
     }
     Stage &s = stage();
-    set_level(*s.game, *s.play, blobs);
+    bench_play_level(*s.game, *s.play, blobs);
     const float scale = gfx_get_scale();
     frame(false, w, h, scale);  // loads every asset and makes the mask
     double game = 0, ref = 0;

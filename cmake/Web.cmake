@@ -19,3 +19,19 @@ target_compile_options(PkgConfig::STB INTERFACE -isystem /usr/include/stb)
 add_library(OpenGL::GLU INTERFACE IMPORTED)
 set(GLORPS_PLATFORM_LIBS "")
 
+
+# What a program needs to run the game's layers in a page, as the game does:
+# the driver's start-up script, data/ preloaded as /Resources, the runtime
+# methods the driver calls. The game's site and the play benchmark use it.
+function(glorps_web_program target)
+  target_link_options(${target} PRIVATE
+    --pre-js ${CMAKE_SOURCE_DIR}/tuvcode/tuv_driver-web-pre.js
+    --preload-file ${CMAKE_SOURCE_DIR}/data@/Resources
+    -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS]
+    -sEXPORTED_FUNCTIONS=[_main])
+  file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    ${CMAKE_SOURCE_DIR}/tuvcode/tuv_driver-web-pre.js ${data_files})
+  # The optimiser's JS passes load Debian's acorn module.
+  set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
+endfunction()

@@ -1,0 +1,128 @@
+// Play frames per second in headless Chromium: the game's play paint
+// (play.html, the real Play::paint through the framework, one frame per
+// animation frame) against the bare-WebGL page drawing the same passes for
+// the same blobs (play_ref.html), at 480 x 320 and 1280 x 720, for 20 and
+// 256 blobs. The frame-rate cap is off (--disable-frame-rate-limit): a page
+// gets its next animation frame as soon as it has handed the last one to the
+// compositor. Uncapped, the page's script would run far ahead of the GPU
+// process (whole seconds of queued frames, counted in bursts), so the
+// harness ends every frame of both pages with a one-pixel read: a frame
+// counts once its GL work is done. The two pages of a size stay open in two
+// tabs and take turns in front (a hidden tab gets no frames), ROUNDS times
+// each. Prints the table rows as JSON.
+// Usage: node play.mjs <folder of play.html and play_ref.html>
+// (PLAY_DEBUG=1 prints every turn's count on standard error)
+import path from 'node:path';
+import { launchChromium, serveFolder } from '../../tests/browser/chromium.mjs';
+
+const [pageDir] = process.argv.slice(2);
+const SIZES = [[480, 320], [1280, 720]];
+const BLOBS = [20, 256];
+const ROUNDS = 5;
+const SETTLE_MS = 500;   // after coming to the front, before counting
+const WINDOW_MS = 2500;  // frames counted over this long
+const MIN_FRAMES = 4;    // and at least this many
+const GOAL = 0.9;
+// the cap off; vsync off as well, so nothing else waits for a display
+const FLAGS = ['--disable-frame-rate-limit', '--disable-gpu-vsync', '--disable-gpu-watchdog'];
+
+// Installed before every page's scripts: the time of every animation-frame
+// callback, in the page's clock, and each frame's GL work finished before
+// the next one starts (a one-pixel read of the page's WebGL context).
+function recordFrames() {
+  window.__frames = [];
+  let gl = null;
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (...args) {
+    const ctx = getContext.apply(this, args);
+    if (ctx && /webgl/.test(args[0])) gl = ctx;
+    return ctx;
+  };
+  const pixel = new Uint8Array(4);
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (cb) => raf((t) => {
+    window.__frames.push(performance.now());
+    cb(t);
+    if (gl) gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+async function open(browser, url, w, h, before) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.error(`${url}: ${e}`));
+  await page.setViewport({ width: w, height: h, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(recordFrames);
+  if (before) await page.evaluateOnNewDocument(...before);
+  await page.goto(url, { waitUntil: 'load' });
+  return page;
+}
+
+async function waitFor(page, fn, what) {
+  try {
+    await page.waitForFunction(fn, { timeout: 60000, polling: 50 });
+  } catch (e) {
+    const why = await page.evaluate(() => window.__benchError || '');
+    throw new Error(`${what}: ${why || e.message}`);
+  }
+}
+
+// Frames and their span (ms, first to last) of the page in front, counted in
+// the page over WINDOW_MS and at least MIN_FRAMES frames: a slow frame
+// stretches the window rather than cutting the count short.
+async function turn(page) {
+  await page.bringToFront();
+  return page.evaluate(async (settle, window_, least) => {
+    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    await sleep(settle);
+    const first = window.__frames.length, t0 = performance.now();
+    while (performance.now() - t0 < window_ || window.__frames.length - first < least) await sleep(20);
+    const t = window.__frames.slice(first);
+    return { frames: t.length - 1, ms: t[t.length - 1] - t[0] };
+  }, SETTLE_MS, WINDOW_MS, MIN_FRAMES);
+}
+
+async function measure(browser, origin, w, h, blobs) {
+  const game = await open(browser, `${origin}/play.html?blobs=${blobs}`, w, h);
+  await waitFor(game, () => window.Module && Module.benchLevel, 'the game page did not paint');
+  const { level, attrs } = await game.evaluate(() => ({
+    level: JSON.parse(Module.benchLevel), attrs: Module.ctx.getContextAttributes() }));
+  if (level.width !== w || level.height !== h || level.blobs.length !== blobs)
+    throw new Error(`the game page painted ${level.blobs.length} blobs at ${level.width} x ${level.height}`);
+  const ref = await open(browser, `${origin}/play_ref.html`, w, h,
+                         [(r) => { window.__benchRef = r; }, { level, attrs }]);
+  await waitFor(ref, () => window.__frames.length > 10 || window.__benchError, 'the reference page did not paint');
+  await waitFor(ref, () => !window.__benchError, 'the reference page failed');
+  const turns = { game: [], ref: [] };
+  for (let i = 0; i < ROUNDS; i++) {
+    turns.game.push(await turn(game));
+    turns.ref.push(await turn(ref));
+    if (process.env.PLAY_DEBUG) console.error(w, h, blobs, JSON.stringify([turns.game.at(-1), turns.ref.at(-1)]));
+  }
+  await game.close();
+  await ref.close();
+  const rate = (t) => t.reduce((s, x) => s + x.frames, 0) * 1000 / t.reduce((s, x) => s + x.ms, 0);
+  const g = rate(turns.game), r = rate(turns.ref);
+  const pairs = turns.game.map((t, i) => (t.frames / t.ms) / (turns.ref[i].frames / turns.ref[i].ms));
+  return { g, r, ratio: g / r, median: median(pairs) };
+}
+
+const site = await serveFolder(path.resolve(pageDir));
+const browser = await launchChromium(FLAGS);
+try {
+  const rows = [];
+  for (const [w, h] of SIZES)
+    for (const blobs of BLOBS) {
+      const m = await measure(browser, site.origin, w, h, blobs);
+      rows.push([`Play frames/s ${w} × ${h}, ${blobs} blobs (headless Chromium)`, `${m.ratio.toFixed(2)}×`,
+                 `${m.g.toFixed(0)} vs ${m.r.toFixed(0)} fps for a bare-WebGL page of the same passes; ` +
+                 `median of ${ROUNDS} alternating turns ${m.median.toFixed(2)}×; ` +
+                 `${m.ratio >= GOAL ? 'within' : 'UNDER'} the ${GOAL}× goal`]);
+    }
+  console.log(JSON.stringify(rows));
+} finally {
+  await browser.close();
+  site.close();
+}
