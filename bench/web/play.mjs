@@ -9,7 +9,8 @@
 // harness ends every frame of both pages with a one-pixel read: a frame
 // counts once its GL work is done. The two pages of a size stay open in two
 // tabs and take turns in front (a hidden tab gets no frames), ROUNDS times
-// each. Prints the table rows as JSON.
+// each; the row gives the median of the pairs' ratios. Prints the table
+// rows as JSON.
 // Usage: node play.mjs <folder of play.html and play_ref.html>
 // (PLAY_DEBUG=1 prints every turn's count on standard error)
 import path from 'node:path';
@@ -18,7 +19,7 @@ import { launchChromium, serveFolder } from '../../tests/browser/chromium.mjs';
 const [pageDir] = process.argv.slice(2);
 const SIZES = [[480, 320], [1280, 720]];
 const BLOBS = [20, 256];
-const ROUNDS = 5;
+const ROUNDS = 7;
 const SETTLE_MS = 500;   // after coming to the front, before counting
 const WINDOW_MS = 2500;  // frames counted over this long
 const MIN_FRAMES = 4;    // and at least this many
@@ -116,10 +117,11 @@ try {
   for (const [w, h] of SIZES)
     for (const blobs of BLOBS) {
       const m = await measure(browser, site.origin, w, h, blobs);
-      rows.push([`Play frames/s ${w} × ${h}, ${blobs} blobs (headless Chromium)`, `${m.ratio.toFixed(2)}×`,
-                 `${m.g.toFixed(0)} vs ${m.r.toFixed(0)} fps for a bare-WebGL page of the same passes; ` +
-                 `median of ${ROUNDS} alternating turns ${m.median.toFixed(2)}×; ` +
-                 `${m.ratio >= GOAL ? 'within' : 'UNDER'} the ${GOAL}× goal`]);
+      // the median of the pairs, robust to the load of a shared machine drifting
+      rows.push([`Play frames/s ${w} × ${h}, ${blobs} blobs (headless Chromium)`, `${m.median.toFixed(2)}×`,
+                 `median of ${ROUNDS} alternating pairs of turns; over the run ${m.g.toFixed(1)} vs ` +
+                 `${m.r.toFixed(1)} fps for a bare-WebGL page of the same passes (${m.ratio.toFixed(2)}×); ` +
+                 `${m.median >= GOAL ? 'within' : 'UNDER'} the ${GOAL}× goal`]);
     }
   console.log(JSON.stringify(rows));
 } finally {
