@@ -346,12 +346,17 @@ struct _DriverTexPrefetch {
     Stage stage = QUEUED;
     _DriverTexPixels pixels;
 };
-static struct {
+static struct _DriverTexPrefetches {
     std::mutex lock;
     std::condition_variable done;  // an image finished decoding
     std::vector<std::unique_ptr<_DriverTexPrefetch>> queue;  // asked for, not yet loaded
     std::thread worker;            // runs while anything is queued
     bool working = false;          // the worker has not yet seen an empty queue
+
+    // a program that ends without driver_deinit still ends cleanly
+    ~_DriverTexPrefetches() {
+        if (worker.joinable()) worker.join();
+    }
 } _driver_prefetch;
 
 static void _driver_tex_prefetch_work() {
