@@ -9,8 +9,9 @@
 // harness ends every frame of both pages with a one-pixel read: a frame
 // counts once its GL work is done. The two pages of a size stay open in two
 // tabs and take turns in front (a hidden tab gets no frames), ROUNDS times
-// each; the row gives the median of the pairs' ratios. Prints the table
-// rows as JSON.
+// each; the row gives the median of the pairs' ratios. Before counting, the
+// two pictures are compared: a floor that draws something else stops the
+// run. Prints the table rows as JSON.
 // Usage: node play.mjs <folder of play.html and play_ref.html>
 // (PLAY_DEBUG=1 prints every turn's count on standard error)
 import path from 'node:path';
@@ -24,6 +25,8 @@ const SETTLE_MS = 500;   // after coming to the front, before counting
 const WINDOW_MS = 2500;  // frames counted over this long
 const MIN_FRAMES = 4;    // and at least this many
 const GOAL = 0.9;
+const DIFF_LEVEL = 8;      // of 255: rounding of the premultiplied textures
+const DIFF_SHARE = 0.005;  // pixels allowed beyond it
 // the cap off; vsync off as well, so nothing else waits for a display
 const FLAGS = ['--disable-frame-rate-limit', '--disable-gpu-vsync', '--disable-gpu-watchdog'];
 
@@ -44,8 +47,37 @@ function recordFrames() {
   window.requestAnimationFrame = (cb) => raf((t) => {
     window.__frames.push(performance.now());
     cb(t);
-    if (gl) gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    if (!gl) return;
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    if (window.__grab) {  // the whole picture, once asked for
+      const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, px = new Uint8Array(w * h * 4);
+      gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+      window.__grab(px);
+      window.__grab = null;
+    }
   });
+}
+
+// The page's next picture as RGBA bytes.
+async function picture(page) {
+  await page.bringToFront();
+  const b64 = await page.evaluate(() => new Promise((resolve) => {
+    window.__grab = (px) => {
+      let s = '';
+      for (let i = 0; i < px.length; i += 0x8000) s += String.fromCharCode.apply(null, px.subarray(i, i + 0x8000));
+      resolve(btoa(s));
+    };
+  }));
+  return Buffer.from(b64, 'base64');
+}
+
+// Share of pixels where a channel differs by more than DIFF_LEVEL.
+function differing(a, b) {
+  let n = 0;
+  for (let i = 0; i < a.length; i += 4)
+    if (Math.abs(a[i] - b[i]) > DIFF_LEVEL || Math.abs(a[i + 1] - b[i + 1]) > DIFF_LEVEL ||
+        Math.abs(a[i + 2] - b[i + 2]) > DIFF_LEVEL) n++;
+  return n / (a.length / 4);
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -96,6 +128,11 @@ async function measure(browser, origin, w, h, blobs) {
                          [(r) => { window.__benchRef = r; }, { level, attrs }]);
   await waitFor(ref, () => window.__frames.length > 10 || window.__benchError, 'the reference page did not paint');
   await waitFor(ref, () => !window.__benchError, 'the reference page failed');
+  // a floor that draws something else would make the figure meaningless
+  const [gp, rp] = [await picture(game), await picture(ref)];
+  const off = gp.length === rp.length ? differing(gp, rp) : 1;
+  if (off > DIFF_SHARE)
+    throw new Error(`${w} x ${h}, ${blobs} blobs: the pages' pictures differ in ${(off * 100).toFixed(1)} % of the pixels`);
   const turns = { game: [], ref: [] };
   for (let i = 0; i < ROUNDS; i++) {
     turns.game.push(await turn(game));
