@@ -20,14 +20,15 @@ import { launchChromium, serveFolder } from '../../tests/browser/chromium.mjs';
 const [pageDir] = process.argv.slice(2);
 const SIZES = [[480, 320], [1280, 720]];
 const BLOBS = [20, 256];
-const ROUNDS = 7;
+const ROUNDS = 15;
 const SETTLE_MS = 500;   // after coming to the front, before counting
-const WINDOW_MS = 2500;  // frames counted over this long
+const WINDOW_MS = 1000;  // frames counted over this long
 const MIN_FRAMES = 4;    // and at least this many
 const GOAL = 0.9;
 const DIFF_LEVEL = 8;      // of 255: rounding of the premultiplied textures
 const DIFF_SHARE = 0.005;  // pixels allowed beyond it
-// the cap off; vsync off as well, so nothing else waits for a display
+// the cap off; vsync off as well, so nothing waits for a display; no watchdog
+// ending the GPU process over a slow frame (256 blobs at 1280 x 720)
 const FLAGS = ['--disable-frame-rate-limit', '--disable-gpu-vsync', '--disable-gpu-watchdog'];
 
 // Installed before every page's scripts: the time of every animation-frame
