@@ -142,18 +142,21 @@ void gl_bench_compare(benchmark::State &state, int w, int h, Game game, Ref ref)
         return;
     }
     double g_sum = 0, r_sum = 0;
-    std::vector<double> ratios;  // per pair of frames: robust to load drifting
+    // per frame and per pair of frames: medians are robust to a loaded machine
+    std::vector<double> gs, rs, ratios;
     for (auto _ : state) {
         double g = gl_bench_frame(game), r = gl_bench_frame(ref);
         g_sum += g, r_sum += r;
-        ratios.push_back(r / g);
+        gs.push_back(g), rs.push_back(r), ratios.push_back(r / g);
     }
-    const double n = (double)state.iterations();
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["game_fps"] = n / g_sum;
-    state.counters["ref_fps"] = n / r_sum;
-    state.counters["game/ref"] = r_sum / g_sum;            // fps ratio over the run
-    state.counters["median"] = ratios[ratios.size() / 2];  // median of the pairs
+    auto median = [](std::vector<double> &v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["game_fps"] = 1 / median(gs);    // of the median frame
+    state.counters["ref_fps"] = 1 / median(rs);
+    state.counters["game/ref"] = r_sum / g_sum;     // fps ratio over the whole run
+    state.counters["median"] = median(ratios);      // median of the pairs
 }
 
 // The frame benchmarks' run: wall-clock frames of at least 6 s per size.
