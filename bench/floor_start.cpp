@@ -5,14 +5,21 @@
 // floor), then 60 more (the memory floor), and prints its peak resident
 // memory as "floor-peak-kb <n>" on standard error.
 //
-//     glorps-floor [--window] [--hold] [--textured]
+//     glorps-floor [--window] [--hold] [--textured] [--audio]
 //
 // --hold keeps the process, window and all, after the line until it is
 // killed, so its memory can be examined. --textured draws one blended,
 // textured quad (a 512 x 512 mipmapped texture) into every frame: what the
 // renderer itself costs for the first picture of any program that shows one.
+// --audio also opens the default audio device with a default context on a
+// thread while the window opens, as the game's driver does, and waits for it
+// before the first frame: what the sound system itself costs.
+#include <AL/al.h>
+#include <AL/alc.h>
 #include <GL/gl.h>
 #include <SDL.h>
+
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,11 +48,12 @@ static long peak_kb() {
 }
 
 int main(int argc, char **argv) {
-    bool fullscreen = true, hold = false, textured = false;
+    bool fullscreen = true, hold = false, textured = false, audio = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--window") == 0) fullscreen = false;
         if (strcmp(argv[i], "--hold") == 0) hold = true;
         if (strcmp(argv[i], "--textured") == 0) textured = true;
+        if (strcmp(argv[i], "--audio") == 0) audio = true;
     }
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
     setenv("SDL_VIDEODRIVER", "x11", 0);
@@ -53,6 +61,15 @@ int main(int argc, char **argv) {
         fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
         return 1;
     }
+    ALCdevice *device = nullptr;
+    ALCcontext *context = nullptr;
+    std::thread opening;
+    if (audio)
+        opening = std::thread([&device, &context] {
+            device = alcOpenDevice(nullptr);
+            context = device ? alcCreateContext(device, nullptr) : nullptr;
+            if (context) alcMakeContextCurrent(context);
+        });
     const SDL_VideoInfo *vi = SDL_GetVideoInfo();
     int w = fullscreen ? vi->current_w : FLOOR_WINDOW_W, h = fullscreen ? vi->current_h : FLOOR_WINDOW_H;
     int bpp = vi->vfmt ? vi->vfmt->BitsPerPixel : 0;
@@ -60,6 +77,7 @@ int main(int argc, char **argv) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, FLOOR_STENCIL_BITS);
     if (!SDL_SetVideoMode(w, h, bpp, SDL_OPENGL | (fullscreen ? SDL_FULLSCREEN : 0))) {
         fprintf(stderr, "SDL_SetVideoMode failed: %s\n", SDL_GetError());
+        if (opening.joinable()) opening.join();
         SDL_Quit();
         return 1;
     }
@@ -76,6 +94,8 @@ int main(int argc, char **argv) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
+    if (opening.joinable()) opening.join();
+    if (audio && !context) fprintf(stderr, "no audio device\n");
     for (int i = 0; i <= FLOOR_FRAMES; i++) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -94,6 +114,11 @@ int main(int argc, char **argv) {
     fprintf(stderr, "floor-peak-kb %ld\n", peak_kb());
     // SDL turns SIGTERM into a quit event
     for (SDL_Event e; hold && !(SDL_PollEvent(&e) && e.type == SDL_QUIT);) SDL_Delay(10);
+    if (context) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+    }
+    if (device) alcCloseDevice(device);
     SDL_Quit();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -20,9 +21,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -39,6 +45,7 @@ enum {
     DRIVER_CLIP_CHUNK = 1 << 16,     // bytes read from a property at a time (in 4-byte units below)
     DRIVER_FRAME_W = 16,             // room left for a window frame beside the contents
     DRIVER_FRAME_H = 48,             //   and above and below them (title bar)
+    DRIVER_BACKGROUND_NICE = 10,     // added to a background worker's nice value
 };
 
 // The clipboard's own X connection and what this program offers on it.
@@ -373,6 +380,20 @@ bool _driver_platform_event(Event *) { return false; }
 void _driver_platform_video_mode(int *, int *, int *) {}
 
 void _driver_platform_doc_saved(const char *) {}  // fsync and rename already made it last
+
+void _driver_platform_background_thread() {
+    // a thread's own nice value (Linux keeps one per thread); best effort
+    pid_t tid = (pid_t)syscall(SYS_gettid);
+    errno = 0;
+    int now = getpriority(PRIO_PROCESS, (id_t)tid);
+    if (errno == 0) setpriority(PRIO_PROCESS, (id_t)tid, std::min(now + DRIVER_BACKGROUND_NICE, 19));
+}
+
+void _driver_platform_release_memory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 // ---------------------------------------------------------------------------
 // Main loop

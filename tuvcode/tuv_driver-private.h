@@ -48,6 +48,12 @@ bool _driver_platform_event(Event *e);
 void _driver_platform_video_mode(int *w, int *h, int *fs);
 // The document at path was just replaced (the web copies it to lasting storage).
 void _driver_platform_doc_saved(const char *path);
+// The calling thread makes way for the rest of the program: a worker whose
+// results are wanted later (the picture decoder) runs at a lower priority.
+void _driver_platform_background_thread();
+// Memory the program freed goes back to the system (the allocator keeps it
+// otherwise): called when a burst of large, short-lived buffers is over.
+void _driver_platform_release_memory();
 // The running executable's full path into buf; false when unknown or too long.
 bool _driver_exe_path(char *buf, size_t size);
 // SDL shut down (driver_deinit).

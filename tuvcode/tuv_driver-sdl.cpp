@@ -22,11 +22,14 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -281,10 +284,18 @@ typedef void (*_DriverGenMipmapFn)(GLenum target);
 }
 
 // An image file decoded to premultiplied RGBA; with its whole mipmap chain
-// when both sides are powers of two and `chain` was asked.
+// when both sides are powers of two and `chain` was asked. Level 0 is the
+// decoder's own buffer, so the picture is never copied.
+struct _DriverStbiFree {
+    void operator()(unsigned char *p) const { stbi_image_free(p); }
+};
 struct _DriverTexPixels {
     int w = 0, h = 0;
-    std::vector<std::vector<unsigned char>> levels;  // level 0 first; empty when the file failed
+    std::unique_ptr<unsigned char, _DriverStbiFree> base;  // level 0; null when the file failed
+    std::vector<std::vector<unsigned char>> smaller;       // levels 1, 2, ... of a chain
+
+    size_t levels() const { return base ? 1 + smaller.size() : 0; }
+    const unsigned char *level(size_t i) const { return i ? smaller[i - 1].data() : base.get(); }
 };
 
 static void _driver_tex_decode(const char *path, bool chain, _DriverTexPixels *out) {
@@ -304,13 +315,12 @@ static void _driver_tex_decode(const char *path, bool chain, _DriverTexPixels *o
         p[2] = (unsigned char)(p[2] * a / 255);
     }
     out->w = w, out->h = h;
-    out->levels.emplace_back(px, px + count * 4);
-    stbi_image_free(px);
+    out->base.reset(px);
     if (!chain || !_driver_pow2(w) || !_driver_pow2(h)) return;
     // each level halves the one before with a 2 x 2 box (2 x 1 once a side
     // is down to 1), rounded, down to 1 x 1
     while (w > 1 || h > 1) {
-        const std::vector<unsigned char> &up = out->levels.back();
+        const unsigned char *up = out->level(out->levels() - 1);
         int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
         size_t sx = w > 1 ? 4 : 0, sy = h > 1 ? (size_t)w * 4 : 0;  // byte steps to the box's other pixels
         std::vector<unsigned char> down((size_t)nw * nh * 4);
@@ -321,29 +331,71 @@ static void _driver_tex_decode(const char *path, bool chain, _DriverTexPixels *o
                 for (int c = 0; c < 4; c++)
                     down[((size_t)y * nw + x) * 4 + c] = (unsigned char)((a[c] + a[c + sx] + a[c + sy] + a[c + sx + sy] + 2) / 4);
             }
-        out->levels.push_back(std::move(down));
+        out->smaller.push_back(std::move(down));
         w = nw, h = nh;
     }
 }
 
-// Images being decoded ahead of their load, by full path.
+// Images being decoded ahead of their load, by full path, in the order
+// asked. One worker thread, at a lower priority than the window's start,
+// decodes them in turn; a load that finds its image not yet begun decodes it
+// itself instead of waiting behind the others.
 struct _DriverTexPrefetch {
+    enum Stage { QUEUED, DECODING, DONE };
     std::string path;
-    std::thread worker;
+    Stage stage = QUEUED;
     _DriverTexPixels pixels;
 };
-static std::vector<std::unique_ptr<_DriverTexPrefetch>> _driver_prefetches;
+static struct _DriverTexPrefetches {
+    std::mutex lock;
+    std::condition_variable done;  // an image finished decoding
+    std::vector<std::unique_ptr<_DriverTexPrefetch>> queue;  // asked for, not yet loaded
+    std::thread worker;            // runs while anything is queued
+    bool working = false;          // the worker has not yet seen an empty queue
 
-// The prefetch of path, joined and taken off the list; null when none.
+    // a program that ends without driver_deinit still ends cleanly
+    ~_DriverTexPrefetches() {
+        if (worker.joinable()) worker.join();
+    }
+} _driver_prefetch;
+
+static void _driver_tex_prefetch_work() {
+    _driver_platform_background_thread();
+    std::unique_lock<std::mutex> hold(_driver_prefetch.lock);
+    for (;;) {
+        _DriverTexPrefetch *job = nullptr;
+        for (auto &p : _driver_prefetch.queue)
+            if (p->stage == _DriverTexPrefetch::QUEUED) {
+                job = p.get();
+                break;
+            }
+        if (!job) break;
+        job->stage = _DriverTexPrefetch::DECODING;
+        hold.unlock();
+        _driver_tex_decode(job->path.c_str(), true, &job->pixels);
+        hold.lock();
+        job->stage = _DriverTexPrefetch::DONE;
+        _driver_prefetch.done.notify_all();
+    }
+    _driver_prefetch.working = false;
+}
+
+// The prefetch of path, decoded (by the worker, or here when the worker had
+// not begun it) and taken off the list; null when none was asked.
 static std::unique_ptr<_DriverTexPrefetch> _driver_tex_prefetched(const char *path) {
-    for (auto it = _driver_prefetches.begin(); it != _driver_prefetches.end(); ++it)
-        if ((*it)->path == path) {
-            std::unique_ptr<_DriverTexPrefetch> p = std::move(*it);
-            _driver_prefetches.erase(it);
-            if (p->worker.joinable()) p->worker.join();
-            return p;
-        }
-    return nullptr;
+    std::unique_lock<std::mutex> hold(_driver_prefetch.lock);
+    auto &queue = _driver_prefetch.queue;
+    auto it = std::find_if(queue.begin(), queue.end(), [path](const auto &p) { return p->path == path; });
+    if (it == queue.end()) return nullptr;
+    std::unique_ptr<_DriverTexPrefetch> p = std::move(*it);
+    queue.erase(it);
+    if (p->stage == _DriverTexPrefetch::QUEUED) {
+        hold.unlock();
+        _driver_tex_decode(p->path.c_str(), true, &p->pixels);
+        return p;
+    }
+    _driver_prefetch.done.wait(hold, [&p] { return p->stage == _DriverTexPrefetch::DONE; });
+    return p;
 }
 
 // ---------------------------------------------------------------------------
@@ -572,11 +624,11 @@ void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay) {
 // the GLU error.
 static GLint _driver_tex_upload(const _DriverTexPixels &px) {
     int w = px.w, h = px.h;
-    const unsigned char *base = px.levels[0].data();
-    if (px.levels.size() > 1) {
+    const unsigned char *base = px.level(0);
+    if (px.levels() > 1) {
         while (glGetError() != GL_NO_ERROR) {}
-        for (size_t i = 0; i < px.levels.size(); i++) {
-            glTexImage2D(GL_TEXTURE_2D, (GLint)i, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.levels[i].data());
+        for (size_t i = 0; i < px.levels(); i++) {
+            glTexImage2D(GL_TEXTURE_2D, (GLint)i, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.level(i));
             w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1;
         }
         if (glGetError() == GL_NO_ERROR) return 0;
@@ -593,12 +645,9 @@ static GLint _driver_tex_upload(const _DriverTexPixels &px) {
 #endif
 }
 
-unsigned _driver_tex_load_sdl(const char *path) {
-    std::unique_ptr<_DriverTexPrefetch> ahead = _driver_tex_prefetched(path);
-    _DriverTexPixels decoded;
-    if (!ahead) _driver_tex_decode(path, false, &decoded);
-    const _DriverTexPixels &px = ahead ? ahead->pixels : decoded;
-    if (px.levels.empty()) {
+// A new texture of the decoded pixels of path; 0 (with the reason) on failure.
+static unsigned _driver_tex_make(const char *path, const _DriverTexPixels &px) {
+    if (!px.levels()) {
         fprintf(stderr, "stbi_load failed %s\n", path);
         return 0;
     }
@@ -622,30 +671,60 @@ unsigned _driver_tex_load_sdl(const char *path) {
     return name;
 }
 
-// The thread start lives here alone, so that a platform without threads can
-// decode inline instead (or skip the prefetch: the load then decodes).
+unsigned _driver_tex_load_sdl(const char *path) {
+    std::unique_ptr<_DriverTexPrefetch> ahead = _driver_tex_prefetched(path);
+    if (!ahead) {
+        _DriverTexPixels decoded;
+        _driver_tex_decode(path, false, &decoded);
+        return _driver_tex_make(path, decoded);
+    }
+    unsigned name = _driver_tex_make(path, ahead->pixels);
+    ahead.reset();
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
+        last = _driver_prefetch.queue.empty();
+    }
+    // the decoders' buffers, freed in the worker's memory pool, go back to
+    // the system once the last picture asked for ahead is in the GL
+    if (last) _driver_platform_release_memory();
+    return name;
+}
+
 void _driver_tex_prefetch_path(const char *path) {
-    for (const auto &p : _driver_prefetches)
+#ifdef __EMSCRIPTEN__
+    (void)path;
+    return;  // no threads in the page: the load decodes for itself
+#endif
+    std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
+    auto &queue = _driver_prefetch.queue;
+    for (const auto &p : queue)
         if (p->path == path) return;
     auto p = std::unique_ptr<_DriverTexPrefetch>(new _DriverTexPrefetch());
     p->path = path;
-    _DriverTexPrefetch *job = p.get();
-#ifdef __EMSCRIPTEN__
-    (void)job;
-    return;  // no threads in the page: the load decodes for itself
-#endif
+    queue.push_back(std::move(p));
+    if (_driver_prefetch.working) return;  // the worker will come to it
+    if (_driver_prefetch.worker.joinable()) _driver_prefetch.worker.join();  // ended: it saw an empty queue
     try {
-        p->worker = std::thread([job] { _driver_tex_decode(job->path.c_str(), true, &job->pixels); });
+        _driver_prefetch.worker = std::thread(_driver_tex_prefetch_work);
+        _driver_prefetch.working = true;
     } catch (...) {
-        return;  // no thread: the load decodes for itself
+        // no thread: each load decodes for itself
     }
-    _driver_prefetches.push_back(std::move(p));
 }
 
 void _driver_tex_prefetch_clear() {
-    for (auto &p : _driver_prefetches)
-        if (p->worker.joinable()) p->worker.join();
-    _driver_prefetches.clear();
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
+        for (auto &p : _driver_prefetch.queue)
+            if (p->stage == _DriverTexPrefetch::QUEUED) p->stage = _DriverTexPrefetch::DONE;  // never begun
+        worker = std::move(_driver_prefetch.worker);
+    }
+    if (worker.joinable()) worker.join();
+    std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
+    _driver_prefetch.queue.clear();
+    _driver_prefetch.working = false;
 }
 
 // ---------------------------------------------------------------------------

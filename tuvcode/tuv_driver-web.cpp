@@ -156,6 +156,10 @@ void _driver_platform_video_mode(int *w, int *h, int *fs) {
 // Pages of the same origin share one store and have no folder lock to take.
 int _driver_platform_lock(const char *) { return -1; }
 
+void _driver_platform_background_thread() {}  // no threads in the page
+
+void _driver_platform_release_memory() {}  // the page's memory only grows
+
 bool _driver_platform_work_area(int *w, int *h) {
     *w = *h = 0;
     return false;  // the canvas follows the page instead

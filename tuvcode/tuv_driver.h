@@ -199,9 +199,11 @@ unsigned _driver_tex_load_sdl(const char *path);
 void _driver_tex_prefetch_path(const char *path);
 /// Image file from the data folder; "driver_tex_load <path>" on standard error.
 unsigned driver_tex_load(const char *fname);
-/// Starts decoding the data folder's image file (and its mipmaps) on a thread
-/// of its own, so that the next driver_tex_load of it only uploads: for the
-/// first screen's images while the window opens. Needs no window; silent.
+/// Starts decoding the data folder's image file (and its mipmaps) on a
+/// background thread, so that the next driver_tex_load of it only uploads:
+/// for the first screen's images while the window opens. Files are decoded
+/// in the order asked; a load that comes before its file's turn decodes it
+/// at once. Needs no window; silent.
 void driver_tex_prefetch(const char *fname);
 /// Waits for every prefetch and drops those never loaded (driver_deinit).
 void _driver_tex_prefetch_clear();

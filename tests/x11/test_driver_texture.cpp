@@ -124,6 +124,33 @@ TEST_F(DriverTexture, PrefetchedFilesLoadTheSame) {
     _driver_tex_prefetch_path(path.c_str());  // never loaded: dropped at driver_deinit
 }
 
+// Loads in any order against the one decoding worker: those it has done,
+// the one it is on (waited for) and those it has not begun (decoded by the
+// load itself) all come out as plain loads do, each once.
+TEST_F(DriverTexture, PrefetchesLoadInAnyOrder) {
+    const int files = 6;
+    std::vector<std::string> paths;
+    std::vector<std::vector<unsigned char>> want;
+    for (int f = 0; f < files; f++) {
+        std::vector<unsigned char> px(128 * 128 * 4);
+        for (size_t i = 0; i < px.size(); i++) px[i] = (unsigned char)(i * (f + 3) + i / 7);
+        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // opaque: stored as given
+        paths.push_back(png("order" + std::to_string(f) + ".png", 128, 128, 4, px));
+        want.push_back(px);
+    }
+    for (const std::string &p : paths) _driver_tex_prefetch_path(p.c_str());
+    for (int f = files - 1; f >= 0; f--) {
+        std::string log;
+        unsigned name = load(paths[f], &log);
+        ASSERT_NE(name, 0u) << paths[f];
+        EXPECT_EQ(log, "loaded " + paths[f] + " as " + std::to_string(name) + "\n");
+        std::vector<unsigned char> got(want[f].size());
+        glBindTexture(GL_TEXTURE_2D, name);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+        EXPECT_EQ(got, want[f]) << paths[f];
+    }
+}
+
 TEST_F(DriverTexture, SidesThatAreNotPowersOfTwoAreRescaled) {
     std::vector<unsigned char> px(3 * 5 * 4, 255);
     std::string log;
