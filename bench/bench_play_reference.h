@@ -8,50 +8,26 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
-#include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "game.h"
+#include "gl_reference.h"
 
-class PaintReference {
+class PaintReference : GlReference {
 public:
     // Resolves everything from the catalogue; textures is the GL texture name
     // for a catalogue texture name (the ones the game's layers loaded).
     template <class TexName>
-    bool setup(const std::string &catalogue, TexName textures) {
-        std::ifstream in(catalogue);
-        nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-        if (j.is_discarded()) return false;
-        auto image = [&](const char *name) {
-            Image im;
-            const auto &e = j[name];
-            const auto &t = j[e["texture"].get<std::string>()]["rect"];
-            float tw = t["w"].get<float>(), th = t["h"].get<float>();
-            const auto &r = e["rect"];
-            im.tex = textures(e["texture"].get<std::string>());
-            im.u0 = r["x"].get<float>() / tw, im.v0 = r["y"].get<float>() / th;
-            im.u1 = im.u0 + r["w"].get<float>() / tw, im.v1 = im.v0 + r["h"].get<float>() / th;
-            return im;
-        };
-        spot = image("alphap");
+    bool setup(const std::string &path, TexName textures) {
+        if (!load(path)) return false;
+        spot = image("alphap", textures);
         const char *slimes[4] = {"slimea1", "slimea2", "slimea3", "slimea4"};
-        for (int k = 0; k < 4; k++) slime[k] = image(slimes[k]);
-        ground = image("bg"), cabin = image("cabin"), spray = image("spray");
-        weapon = image("weapon"), white = image("white");
-        const auto &f = j["font1"];
-        font_tex = textures(f["texture"].get<std::string>());
-        font_h = f["height"].get<float>();
-        float fw = f["rect"]["w"].get<float>(), fh = f["rect"]["h"].get<float>();
-        for (int c = 0; c < 256; c++) {
-            const auto &g = f["chars"][c];
-            glyphs[c].w = g["w"].get<float>();
-            glyphs[c].u0 = g["x"].get<float>() / fw, glyphs[c].v0 = g["y"].get<float>() / fh;
-            glyphs[c].u1 = glyphs[c].u0 + glyphs[c].w / fw;
-            glyphs[c].v1 = glyphs[c].v0 + font_h / fh;
-        }
+        for (int k = 0; k < 4; k++) slime[k] = image(slimes[k], textures);
+        ground = image("bg", textures), cabin = image("cabin", textures);
+        spray = image("spray", textures), weapon = image("weapon", textures);
+        white = image("white", textures);
+        font("font1", textures);
         gen = (PFNGLGENFRAMEBUFFERSEXTPROC)SDL_GL_GetProcAddress("glGenFramebuffersEXT");
         bind = (PFNGLBINDFRAMEBUFFEREXTPROC)SDL_GL_GetProcAddress("glBindFramebufferEXT");
         attach = (PFNGLFRAMEBUFFERTEXTURE2DEXTPROC)SDL_GL_GetProcAddress("glFramebufferTexture2DEXT");
@@ -68,22 +44,14 @@ public:
         attach(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, mask_tex, 0);
         bind(GL_FRAMEBUFFER_EXT, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
-        // the same fixed state the graphics layer keeps on
-        glEnable(GL_TEXTURE_2D);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnable(GL_BLEND);
+        fixed_state();
         return true;
     }
 
     // One frame without the swap, into a window of w x h at the canvas scale.
     void paint(const Level &lv, int w, int h, float scale) {
         // the frame's clear and the play paint's own, as the game issues them
-        for (int i = 0; i < 2; i++) {
-            glClearColor(0, 0, 0, 0);
-            glClearDepth(1.0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
+        for (int i = 0; i < 2; i++) clear();
 
         // mask
         bind(GL_FRAMEBUFFER_EXT, fbo);
@@ -164,60 +132,8 @@ public:
 
 private:
     enum { MASK = 512 };
-    struct Image {
-        GLuint tex;
-        float u0, v0, u1, v1;
-    };
-    struct Glyph {
-        float u0, v0, u1, v1, w;
-    };
-
-    // The canvas of 480 x 320 centred in a w x h viewport at the scale.
-    void project(int w, int h, float scale) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, w, h, 0, -1, 1);
-        glTranslatef(w / 2, h / 2, 0);
-        glScalef(scale, scale, 1);
-        glTranslatef(-240, -160, 0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
-    void quad(const Image &im, float x, float y, float w, float h) {
-        const float v[8] = {x, y, x + w, y, x, y + h, x + w, y + h};
-        const float t[8] = {im.u0, im.v0, im.u1, im.v0, im.u0, im.v1, im.u1, im.v1};
-        glBindTexture(GL_TEXTURE_2D, im.tex);
-        glVertexPointer(2, GL_FLOAT, 0, v);
-        glTexCoordPointer(2, GL_FLOAT, 0, t);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    }
-    float width(const char *s) const {
-        float w = 0;
-        for (; *s; s++) w += glyphs[(unsigned char)*s].w;
-        return w;
-    }
-    // One line as one batch of triangles, as the font layer draws it.
-    void print(const char *s, float x, float y) {
-        float v[64 * 12], t[64 * 12];
-        int n = 0;
-        for (; *s && n < 64; s++, n++) {
-            const Glyph &g = glyphs[(unsigned char)*s];
-            float x1 = x + g.w, y1 = y + font_h;
-            const float qv[12] = {x, y, x1, y, x, y1, x1, y, x1, y1, x, y1};
-            const float qt[12] = {g.u0, g.v0, g.u1, g.v0, g.u0, g.v1, g.u1, g.v0, g.u1, g.v1, g.u0, g.v1};
-            for (int i = 0; i < 12; i++) v[n * 12 + i] = qv[i], t[n * 12 + i] = qt[i];
-            x = x1;
-        }
-        glBindTexture(GL_TEXTURE_2D, font_tex);
-        glVertexPointer(2, GL_FLOAT, 0, v);
-        glTexCoordPointer(2, GL_FLOAT, 0, t);
-        glDrawArrays(GL_TRIANGLES, 0, n * 6);
-    }
 
     Image spot{}, slime[4]{}, ground{}, cabin{}, spray{}, weapon{}, white{};
-    Glyph glyphs[256]{};
-    GLuint font_tex = 0;
-    float font_h = 0;
     GLuint fbo = 0, mask_tex = 0;
     PFNGLGENFRAMEBUFFERSEXTPROC gen = nullptr;
     PFNGLBINDFRAMEBUFFEREXTPROC bind = nullptr;
