@@ -405,8 +405,6 @@ void driver_init() {
     if (_driver) return;
     _driver = new _DriverData();
     _driver->aspect = 1.0f;
-    // the audio device opens on its worker alongside everything below
-    _driver_audio_init();
 
     // The compat layer's GL scaling draws into its own framebuffer (binding
     // framebuffer 0 would then miss the window); its default video driver
@@ -431,6 +429,7 @@ void driver_init() {
 
     _driver_timer_restart();
     _driver_platform_init();
+    _driver_audio_init();
 }
 
 void _driver_video_deinit() {
