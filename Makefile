@@ -41,7 +41,9 @@ TSAN_TARGETS ?= glorps test_audio_loopback test_audio_messages test_audio_wave t
 tsan: deps
 	cmake -S . -B build-tsan -DGLORPS_TSAN=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
-	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_FLAGS)
+	# One test at a time: a game under TSan runs several times slower, and two
+	# of them beside the X server on two cores can starve a start past its wait.
+	cd build-tsan && ctest --output-on-failure -j 1 -R '$(TSAN_TESTS)' $(CTEST_FLAGS)
 
 bench: deps web
 	cmake -S . -B build-bench -DGLORPS_BENCH=ON -DGLORPS_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
