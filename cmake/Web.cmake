@@ -4,6 +4,8 @@
 # are JavaScript libraries chosen at link time; stb's implementation is
 # compiled into the driver (no prebuilt wasm library), and there is no
 # SQLite, libsndfile, X11 or GLU.
+# GL_UNSAFE_OPTS stays off: its skipping of "redundant" client state lets a
+# colour set between draws go missing.
 set(GLORPS_WEB_LINK_OPTIONS
   -sUSE_SDL=1 -sLEGACY_GL_EMULATION=1 -sGL_UNSAFE_OPTS=0
   -lopenal -lidbfs.js
