@@ -567,12 +567,18 @@ int _driver_timer_step_len(int fps, unsigned long long step) {
     float ms = (float)(1000.0 / fps);
     int whole = (int)ms;
     float frac = std::fabs(ms - (float)whole);
+    if (frac == 0) return whole;
     int threshold = (int)(frac * DRIVER_TIMER_PATTERN);
-    // the same 37-step pattern for ever: from the step's place in it
-    int f = (int)(step % DRIVER_TIMER_PATTERN);
-    int t = (int)((float)(f * DRIVER_TIMER_PATTERN) * frac);
-    int extra = (t % DRIVER_TIMER_PATTERN < threshold) ? (ms > 0 ? 1 : ms < 0 ? -1 : 0) : 0;
-    return whole + extra;
+    // One more ms when t % 37 < threshold, t = (step * 37) * frac truncated.
+    // frac is a whole multiple of ms's last bit, 2^-bits, so 2^bits steps
+    // add a whole multiple of 37 to t: the step taken modulo 2^bits gives the
+    // same t % 37, and keeps the product exact in a double for every step
+    // (below 2^52 while |ms| >= 1).
+    int bits = 23 - std::ilogb(ms);
+    unsigned long long f = bits < 58 ? step & ((1ull << bits) - 1) : step;
+    double t = std::floor((double)(f * DRIVER_TIMER_PATTERN) * (double)frac);
+    if (std::fmod(t, DRIVER_TIMER_PATTERN) >= threshold) return whole;
+    return ms > 0 ? whole + 1 : whole - 1;
 }
 
 int driver_timer_tick() {

@@ -186,7 +186,8 @@ typedef unsigned (*DriverTicksFn)();
 typedef void (*DriverDelayFn)(unsigned ms);  ///< sleep of the clock seam
 void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay);
 /// Length in ms of logic step number step at fps steps per second: the whole
-/// ms of 1000 / fps, plus one on a fixed share of every 37 steps.
+/// ms of 1000 / fps, plus one on the steps where the fraction's 37-step
+/// spread falls (exact for every step count).
 int _driver_timer_step_len(int fps, unsigned long long step);
 
 // ---------------------------------------------------------------------------

@@ -48,26 +48,52 @@ TEST_F(DriverTimer, StepLengthsFollowThe37StepPattern) {
     for (int i = 0; i < 3700; i++) ASSERT_EQ(driver_timer_tick(), 1);
     std::vector<unsigned> first(sleeps.begin(), sleeps.begin() + 6);
     EXPECT_EQ(first, (std::vector<unsigned>{17, 16, 17, 16, 16, 17}));
-    // 37 steps take 605 ms (13 of them 17 ms long), whole patterns repeat
+    // 17, 16, 17, then one 17 ms step in three: 3700 steps take 60434 ms
     unsigned total = 0;
     for (unsigned s : sleeps) total += s;
-    EXPECT_EQ(total, 60500u);
-    EXPECT_EQ(fake_now - 5000, 60500u);
+    EXPECT_EQ(total, 60434u);
+    EXPECT_EQ(fake_now - 5000, 60434u);
 }
 
-// The pattern is the same on any day of uptime: the step number is never
-// multiplied out (at 60 steps a second, step 37 * n passed INT_MAX on day
-// 11 and every step became 17 ms long).
-TEST(DriverTimerPattern, SameOnAnyDayOfUptime) {
-    const unsigned long long per_day = 60ull * 86400;
-    std::vector<int> day0;
-    for (int f = 0; f < 37; f++) day0.push_back(_driver_timer_step_len(60, (unsigned long long)f));
-    for (unsigned long long day : {1ull, 11ull, 12ull, 25ull, 50ull, 400ull, 100000ull}) {
-        unsigned long long first = day * per_day / 37 * 37;  // a pattern's start
-        std::vector<int> later;
-        for (int f = 0; f < 37; f++) later.push_back(_driver_timer_step_len(60, first + f));
-        EXPECT_EQ(later, day0) << "day " << day;
+// The step's place in the spread is t = (step * 37) * frac, which is not
+// periodic in 37 steps: the pattern drifts over hours (at 60 steps a second
+// two 17 ms steps in three after a day of uptime) and must stay exact for
+// any 64-bit step count, well past where step * 37 leaves an int (day 11) and
+// the step count leaves one (day 414). Figures from exact rational arithmetic.
+TEST(DriverTimerPattern, ExactForAnyStepCount) {
+    struct Case {
+        int fps;
+        unsigned long long first;
+        std::vector<int> six;  // lengths of steps first .. first + 5
+        long long total;       // ms of steps first .. first + 3699
+    };
+    const Case cases[] = {
+        {60, 0, {17, 16, 17, 16, 16, 17}, 60434},
+        {60, 57024000ull, {16, 17, 17, 16, 17, 17}, 61666},  // day 11
+        {60, 2147483645ull, {17, 16, 17, 17, 16, 17}, 60435},  // across 2^31
+        {60, 1000000000001ull, {17, 17, 16, 17, 17, 16}, 61667},
+        {59, 2147483645ull, {17, 17, 17, 17, 16, 17}, 62650},
+        {144, 1000000000001ull, {7, 6, 7, 7, 7, 7}, 25694},
+        {30, 1000000000001ull, {33, 34, 33, 33, 34, 33}, 123333},
+        {7, 2147483645ull, {143, 143, 143, 143, 142, 143}, 528572},
+    };
+    for (const Case &c : cases) {
+        std::vector<int> six;
+        long long total = 0;
+        for (unsigned long long f = c.first; f < c.first + 3700; f++) {
+            int len = _driver_timer_step_len(c.fps, f);
+            if (f < c.first + 6) six.push_back(len);
+            total += len;
+        }
+        EXPECT_EQ(six, c.six) << c.fps << " fps from step " << c.first;
+        EXPECT_EQ(total, c.total) << c.fps << " fps from step " << c.first;
     }
+    // the last steps a 64-bit count holds
+    std::vector<int> last;
+    for (unsigned long long f = ~0ull - 6; f < ~0ull; f++) last.push_back(_driver_timer_step_len(60, f));
+    EXPECT_EQ(last, (std::vector<int>{17, 17, 16, 17, 17, 16}));
+    // whole milliseconds have no spread
+    for (int fps : {1, 25, 50, 1000}) EXPECT_EQ(_driver_timer_step_len(fps, 12345678901ull), 1000 / fps);
 }
 
 // SDL's clock starts again at 0 with every driver_init: the first tick of a
