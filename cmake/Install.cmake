@@ -5,45 +5,73 @@
 #   dev   the framework: headers in include/tuvcode/ (util/ and ext/json/
 #         kept), static libraries, the CMake package and tuvcode.pc.
 # `cmake --install build` installs both; `--component game|dev` one of them.
-set(GLORPS_GAME_DIR "" CACHE PATH
-    "Folder of the game's bin/ and Resources/ (absolute); empty: the install prefix")
-set(GLORPS_BIN_LINK_DIR /usr/local/bin CACHE PATH "Folder on PATH that gets the glorps command")
-set(GLORPS_DESKTOP_DIR /usr/share CACHE PATH
-    "Where the desktop entry, icon, metainfo and manual page go")
+# Every folder is relative to the install prefix unless given absolute, so
+# `cmake --install build --prefix ~/.local` writes under ~/.local only.
+# Build trees configured before these became relative hold the old absolute
+# defaults: take the new ones there.
+foreach(_old GLORPS_GAME_DIR: GLORPS_BIN_LINK_DIR:/usr/local/bin GLORPS_DESKTOP_DIR:/usr/share)
+  string(REPLACE ":" ";" _old "${_old}")
+  list(GET _old 0 _var)
+  list(LENGTH _old _n)
+  set(_value "")
+  if(_n GREATER 1)
+    list(GET _old 1 _value)
+  endif()
+  get_property(_type CACHE ${_var} PROPERTY TYPE)
+  if(_type STREQUAL "PATH" AND "${${_var}}" STREQUAL "${_value}")
+    unset(${_var} CACHE)
+  endif()
+endforeach()
+set(GLORPS_GAME_DIR "${CMAKE_INSTALL_LIBDIR}/glorps" CACHE STRING
+    "Folder of the game's bin/ and Resources/ (relative: under the install prefix)")
+set(GLORPS_BIN_LINK_DIR "${CMAKE_INSTALL_BINDIR}" CACHE STRING
+    "Folder on PATH that gets the glorps command link (relative: under the install prefix)")
+set(GLORPS_DESKTOP_DIR "${CMAKE_INSTALL_DATADIR}" CACHE STRING
+    "Where the desktop entry, icon, metainfo and manual page go (relative: under the install prefix)")
 
 # ---- game -------------------------------------------------------------------
 
-if(GLORPS_GAME_DIR)
-  set(_game_dest ${GLORPS_GAME_DIR}/)
-  set(_game_root "${GLORPS_GAME_DIR}")
-else()
-  set(_game_dest "")
-  # The prefix chosen at install time (`cmake --install --prefix`), not only
-  # the configured one.
-  set(_game_root "\${CMAKE_INSTALL_PREFIX}")
-endif()
+install(TARGETS glorps RUNTIME DESTINATION ${GLORPS_GAME_DIR}/bin COMPONENT game)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${GLORPS_GAME_DIR}/Resources COMPONENT game)
 
-install(TARGETS glorps RUNTIME DESTINATION ${_game_dest}bin COMPONENT game)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${_game_dest}Resources COMPONENT game)
+# The desktop entry and the command link name the game's real path, known
+# only at install time (`cmake --install --prefix` may pick another prefix):
+# both are written straight into their place, never into the build tree.
+string(CONFIGURE [==[
+  macro(_glorps_install_dir out dir)
+    if(IS_ABSOLUTE "${dir}")
+      cmake_path(SET ${out} NORMALIZE "${dir}")
+    else()
+      cmake_path(SET ${out} NORMALIZE "${CMAKE_INSTALL_PREFIX}/${dir}")
+    endif()
+    string(REGEX REPLACE "(.)/$" "\\1" ${out} "${${out}}")
+  endmacro()
+  _glorps_install_dir(_glorps_root "@GLORPS_GAME_DIR@")
+  _glorps_install_dir(_glorps_link_dir "@GLORPS_BIN_LINK_DIR@")
+  _glorps_install_dir(_glorps_share "@GLORPS_DESKTOP_DIR@")
 
-# The desktop entry and the command link name the game's real path.
-install(CODE "
-  set(GLORPS_GAME_ROOT \"${_game_root}\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/cmake/glorps.desktop.in\" \"${CMAKE_BINARY_DIR}/glorps.desktop\" @ONLY)
-" COMPONENT game)
-install(FILES ${CMAKE_BINARY_DIR}/glorps.desktop DESTINATION ${GLORPS_DESKTOP_DIR}/applications
-        COMPONENT game)
+  set(_glorps_entry "$ENV{DESTDIR}${_glorps_share}/applications/glorps.desktop")
+  file(READ "@CMAKE_SOURCE_DIR@/cmake/glorps.desktop.in" _glorps_text)
+  set(GLORPS_GAME_ROOT "${_glorps_root}")
+  string(CONFIGURE "${_glorps_text}" _glorps_text @ONLY)
+  message(STATUS "Installing: ${_glorps_entry}")
+  file(MAKE_DIRECTORY "$ENV{DESTDIR}${_glorps_share}/applications")
+  file(WRITE "${_glorps_entry}" "${_glorps_text}")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_glorps_entry}")
+
+  # No link where the game's bin/ is that folder: it would replace the
+  # program with a link to itself.
+  if(NOT "${_glorps_root}/bin" STREQUAL "${_glorps_link_dir}")
+    set(_glorps_link "$ENV{DESTDIR}${_glorps_link_dir}/glorps")
+    message(STATUS "Linking: ${_glorps_link} -> ${_glorps_root}/bin/glorps")
+    file(MAKE_DIRECTORY "$ENV{DESTDIR}${_glorps_link_dir}")
+    file(CREATE_LINK "${_glorps_root}/bin/glorps" "${_glorps_link}" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_glorps_link}")
+  endif()
+]==] _glorps_install_code @ONLY)
+install(CODE "${_glorps_install_code}" COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/data/icon.png DESTINATION ${GLORPS_DESKTOP_DIR}/icons/hicolor/256x256/apps
         RENAME glorps.png COMPONENT game)
-# No link when the game's bin/ is that folder (prefix /usr/local): the link
-# would replace the program with a link to itself.
-install(CODE "
-  if(NOT \"${_game_root}/bin\" STREQUAL \"${GLORPS_BIN_LINK_DIR}\")
-    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}${GLORPS_BIN_LINK_DIR}\")
-    file(CREATE_LINK \"${_game_root}/bin/glorps\" \"\$ENV{DESTDIR}${GLORPS_BIN_LINK_DIR}/glorps\" SYMBOLIC)
-    message(STATUS \"Linked: \$ENV{DESTDIR}${GLORPS_BIN_LINK_DIR}/glorps\")
-  endif()
-" COMPONENT game)
 
 # AppStream metainfo, named after the application identifier.
 configure_file(${CMAKE_SOURCE_DIR}/packaging/glorps.metainfo.xml.in
