@@ -17,7 +17,7 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
 # What the driver's platform file needs beside SDL, GL and OpenAL.
-set(GLORPS_PLATFORM_LIBS X11::X11 PkgConfig::SNDFILE)
+set(TUVCODE_PLATFORM_LIBS X11::X11 PkgConfig::SNDFILE)
 
 if(GLORPS_TESTS AND NOT GLORPS_FUZZ)
   find_package(GTest REQUIRED)

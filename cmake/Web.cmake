@@ -6,20 +6,20 @@
 # SQLite, libsndfile, X11 or GLU.
 # GL_UNSAFE_OPTS stays off: its skipping of "redundant" client state lets a
 # colour set between draws go missing.
-set(GLORPS_WEB_LINK_OPTIONS
+set(TUVCODE_WEB_LINK_OPTIONS
   -sUSE_SDL=1 -sLEGACY_GL_EMULATION=1 -sGL_UNSAFE_OPTS=0
   -lopenal -lidbfs.js
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0)
 
 add_library(PkgConfig::SDL INTERFACE IMPORTED)
-target_link_options(PkgConfig::SDL INTERFACE ${GLORPS_WEB_LINK_OPTIONS})
+target_link_options(PkgConfig::SDL INTERFACE ${TUVCODE_WEB_LINK_OPTIONS})
 add_library(OpenGL::GL INTERFACE IMPORTED)
 add_library(PkgConfig::OPENAL INTERFACE IMPORTED)
 add_library(PkgConfig::STB INTERFACE IMPORTED)
 # stb ships as headers only here; -isystem keeps its own warnings out of ours.
 target_compile_options(PkgConfig::STB INTERFACE -isystem /usr/include/stb)
 add_library(OpenGL::GLU INTERFACE IMPORTED)
-set(GLORPS_PLATFORM_LIBS "")
+set(TUVCODE_PLATFORM_LIBS "")
 
 
 # What a program needs to run the game's layers in a page, as the game does:
