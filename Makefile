@@ -4,6 +4,23 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?=
 
+# Debian packages by purpose (scripts/deps): `make run` installs only what
+# building and playing needs; each other target adds the lists it needs, and
+# its prerequisites (configure, build, web) inherit them.
+DEPS = run
+# The desktop tests are built where GoogleTest is installed; the test
+# targets ask for them outright.
+TEST_CONFIG =
+test: DEPS = run test web web-test
+asan tsan: DEPS = run test
+web-test: DEPS = run web web-test
+test asan tsan: TEST_CONFIG = -DGLORPS_TESTS=ON
+web web-run web-dist: DEPS = run web
+bench: DEPS = run bench web
+fuzz: DEPS = run fuzz
+docs: DEPS = run docs
+deb: DEPS = run deb
+
 WEB_PORT ?= 8080
 
 .PHONY: all deps configure build run test asan tsan bench fuzz assets install deb docs clean \
@@ -12,10 +29,10 @@ WEB_PORT ?= 8080
 all: build
 
 deps:
-	@scripts/deps
+	@scripts/deps $(DEPS)
 
 configure: deps
-	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build $(TEST_CONFIG) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	cmake --build build -j $(JOBS)
@@ -28,7 +45,7 @@ test: build web
 	$(MAKE) --no-print-directory web-test
 
 asan: deps
-	cmake -S . -B build-asan -DGLORPS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake -S . -B build-asan -DGLORPS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(TEST_CONFIG) $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
@@ -39,7 +56,7 @@ TSAN_TARGETS ?= glorps test_audio_loopback test_audio_messages test_audio_wave t
 	test_mixer_catalogue test_faults_audio test_game_shell test_shell_game test_driver_texture \
 	test_audio_decode
 tsan: deps
-	cmake -S . -B build-tsan -DGLORPS_TSAN=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake -S . -B build-tsan -DGLORPS_TSAN=ON -DCMAKE_BUILD_TYPE=Debug $(TEST_CONFIG) $(CMAKE_FLAGS)
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
 	# One test at a time: a game under TSan runs several times slower, and two
 	# of them beside the X server on two cores can starve a start past its wait.
