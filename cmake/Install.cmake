@@ -7,21 +7,19 @@
 # `cmake --install build` installs both; `--component game|dev` one of them.
 # Every folder is relative to the install prefix unless given absolute, so
 # `cmake --install build --prefix ~/.local` writes under ~/.local only.
-# Build trees configured before these became relative hold the old absolute
-# defaults: take the new ones there.
-foreach(_old GLORPS_GAME_DIR: GLORPS_BIN_LINK_DIR:/usr/local/bin GLORPS_DESKTOP_DIR:/usr/share)
-  string(REPLACE ":" ";" _old "${_old}")
-  list(GET _old 0 _var)
-  list(LENGTH _old _n)
-  set(_value "")
-  if(_n GREATER 1)
-    list(GET _old 1 _value)
+
+# Build trees configured before these became relative hold the former
+# absolute defaults (typed PATH): they take the new ones.
+function(_glorps_drop_old_default var old)
+  get_property(type CACHE ${var} PROPERTY TYPE)
+  if(type STREQUAL "PATH" AND "$CACHE{${var}}" STREQUAL "${old}")
+    unset(${var} CACHE)
   endif()
-  get_property(_type CACHE ${_var} PROPERTY TYPE)
-  if(_type STREQUAL "PATH" AND "${${_var}}" STREQUAL "${_value}")
-    unset(${_var} CACHE)
-  endif()
-endforeach()
+endfunction()
+_glorps_drop_old_default(GLORPS_GAME_DIR "")
+_glorps_drop_old_default(GLORPS_BIN_LINK_DIR /usr/local/bin)
+_glorps_drop_old_default(GLORPS_DESKTOP_DIR /usr/share)
+
 set(GLORPS_GAME_DIR "${CMAKE_INSTALL_LIBDIR}/glorps" CACHE STRING
     "Folder of the game's bin/ and Resources/ (relative: under the install prefix)")
 set(GLORPS_BIN_LINK_DIR "${CMAKE_INSTALL_BINDIR}" CACHE STRING
