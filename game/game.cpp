@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "hello_play.h"
 #include "tuv_driver.h"
 #include "tuv_font.h"
 #include "tuv_gfx.h"
@@ -292,6 +293,9 @@ void Game::settings_sync() {
 void Game::video_reset() {
     font_deinit();
     gfx_deinit();
+    int open_w = 0, open_h = 0;
+    driver_get_size(&open_w, &open_h);
+    if (open_w > 0) release_fbo(&fbo, &fbo_tex);  // the old context is still current
     if (_game_fullscreen(*this))
         driver_video_init(0, 0, GAME_WINDOW_W, GAME_WINDOW_H, GAME_CANVAS_W, GAME_CANVAS_H, 1);
     else {

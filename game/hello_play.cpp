@@ -324,6 +324,7 @@ struct _PlayFbo {
     PFNGLBINDFRAMEBUFFEREXTPROC bind;
     PFNGLFRAMEBUFFERTEXTURE2DEXTPROC texture2d;
     PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC status;
+    PFNGLDELETEFRAMEBUFFERSEXTPROC del;
 };
 
 // The entry points, or null while the GL lacks the extension.
@@ -337,7 +338,8 @@ static const _PlayFbo *_play_fbo() {
             "glFramebufferTexture2DEXT");
         f.status = (PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC)SDL_GL_GetProcAddress(
             "glCheckFramebufferStatusEXT");
-        ok = f.gen && f.bind && f.texture2d && f.status;
+        f.del = (PFNGLDELETEFRAMEBUFFERSEXTPROC)SDL_GL_GetProcAddress("glDeleteFramebuffersEXT");
+        ok = f.gen && f.bind && f.texture2d && f.status && f.del;
     }
     return ok ? &f : nullptr;
 }
@@ -367,6 +369,20 @@ void create_fbo(unsigned w, unsigned h, unsigned *fb, unsigned *tex) {
         fprintf(stderr, "create_fbo failed\n");
     *fb = b;
     *tex = t;
+}
+
+void release_fbo(unsigned *fb, unsigned *tex) {
+    const _PlayFbo *f = _play_fbo();
+    if (f && *fb) {
+        GLuint b = *fb;
+        f->bind(GL_FRAMEBUFFER_EXT, 0);
+        f->del(1, &b);
+    }
+    if (*tex) {
+        GLuint t = *tex;
+        glDeleteTextures(1, &t);
+    }
+    *fb = *tex = 0;
 }
 
 // ---- paint ------------------------------------------------------------------

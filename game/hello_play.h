@@ -48,3 +48,6 @@ void my_game_init(Game &game);
 // Creates a w x h RGBA texture and a framebuffer object drawing into it;
 // reports the framebuffer status on stderr. The framebuffer stays bound.
 void create_fbo(unsigned w, unsigned h, unsigned *fb, unsigned *tex);
+// Deletes what create_fbo made, in the current context (the browser keeps
+// one context across video modes), and zeroes both names.
+void release_fbo(unsigned *fb, unsigned *tex);

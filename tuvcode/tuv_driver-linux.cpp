@@ -1,15 +1,21 @@
-// tuv_driver-linux: the driver's Linux desktop services. The executable's
-// own path, the desktop's URL opener (xdg-open, never waited on, never our
-// child), the X11 CLIPBOARD selection over the driver's own Xlib connection
-// and an unmapped window, the desktop's work area, the lock on the document
-// folder, hang-ups (SIGHUP) turned into a quit, and a last save when the
-// display connection is lost. tuv_driver-sdl.cpp calls these through the
-// hooks in tuv_driver-private.h; nothing here touches SDL.
+// tuv_driver-linux: the driver's Linux desktop platform. SDL's settings for
+// X11 (set only where the user set none, and taken back at deinit), the
+// executable's own path, the XDG folder for documents, the desktop's URL
+// opener (xdg-open with the environment the program started with, never
+// waited on, never our child), the X11 CLIPBOARD selection over the
+// driver's own Xlib connection and an unmapped window, the display's size
+// and the desktop's work area, the lock on the document folder, hang-ups
+// (SIGHUP) turned into a quit unless they were ignored, a last save when
+// the display connection is lost, and mipmaps built by the GL or GLU.
+// tuv_driver-sdl.cpp calls these through the hooks in tuv_driver-private.h.
 //
-// Sections: state, helpers (clipboard, signals), hooks for the SDL half, main loop,
-// executable path, desktop services.
+// Sections: state, helpers (clipboard, signals, environment), hooks for the
+// SDL half, main loop, executable path and folders, desktop services.
 #include "tuv_driver-private.h"
 
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <SDL.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -25,6 +31,7 @@
 #include <malloc.h>
 #endif
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -33,6 +40,9 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 extern char **environ;
 
@@ -73,6 +83,35 @@ struct _DriverPlatform {
 
 // Set by the SIGHUP handler, taken by the next event poll.
 static volatile sig_atomic_t _driver_hangup = 0;
+
+static void _driver_on_hangup(int);
+
+// The signals the driver handles, with the actions in force before it
+// (put back at deinit).
+static struct _DriverSignal {
+    int sig;
+    void (*handler)(int);
+    struct sigaction old;  // valid while `installed`
+    bool installed;
+} _driver_signals[] = {
+    {SIGHUP, _driver_on_hangup, {}, false},  // a closed terminal quits as a closed window does, saving first
+};
+
+// SDL's settings for X11, each set only when the user set none. The
+// compat layer's GL scaling draws into its own framebuffer (binding
+// framebuffer 0 would then miss the window); its default video driver
+// choice now and then returns a stale mode.
+static struct _DriverSetting {
+    const char *name;
+    const char *value;
+    bool ours;  // set by the driver (absent before): taken back at deinit, never handed on
+} _driver_settings[] = {
+    {"SDL12COMPAT_OPENGL_SCALING", "0", false},
+    {"SDL_VIDEODRIVER", "x11", false},
+};
+
+// Xlib's handler of a lost connection before the driver's.
+static XIOErrorHandler _driver_prev_io_handler = nullptr;
 
 static _DriverPlatform *_driver_platform() {
     if (!_driver) return nullptr;
@@ -294,6 +333,51 @@ static void _driver_clip_close() {
 
 static void _driver_on_hangup(int) { _driver_hangup = 1; }
 
+// Installs the driver's handlers, saving the actions they replace. A
+// signal the program inherited as ignored (nohup) stays ignored.
+static void _driver_signals_install() {
+    for (auto &s : _driver_signals) {
+        if (s.installed || sigaction(s.sig, nullptr, &s.old) != 0) continue;
+        if (s.old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa = {};
+        sa.sa_handler = s.handler;
+        sigemptyset(&sa.sa_mask);
+        s.installed = sigaction(s.sig, &sa, nullptr) == 0;
+    }
+    _driver_hangup = 0;
+}
+
+static void _driver_signals_restore() {
+    for (auto &s : _driver_signals) {
+        if (s.installed) sigaction(s.sig, &s.old, nullptr);
+        s.installed = false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Helpers: environment
+
+static void _driver_settings_apply() {
+    for (auto &s : _driver_settings)
+        if (!getenv(s.name)) s.ours = setenv(s.name, s.value, 0) == 0;
+}
+
+// True for "NAME=..." when the driver set NAME itself.
+static bool _driver_setting_ours(const char *entry) {
+    for (const auto &s : _driver_settings) {
+        size_t n = strlen(s.name);
+        if (s.ours && strncmp(entry, s.name, n) == 0 && entry[n] == '=') return true;
+    }
+    return false;
+}
+
+static void _driver_settings_restore() {
+    for (auto &s : _driver_settings) {
+        if (s.ours) unsetenv(s.name);
+        s.ours = false;
+    }
+}
+
 // Xlib ends the process after this returns; the connection is unusable (any
 // X or GL call would come back here), so only the files are written.
 static int _driver_display_lost(Display *) {
@@ -311,23 +395,25 @@ static int _driver_display_lost(Display *) {
 // Hooks for the SDL half
 
 void _driver_platform_init() {
-    // A closed terminal quits as a closed window does, saving first.
-    struct sigaction sa = {};
-    sa.sa_handler = _driver_on_hangup;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGHUP, &sa, nullptr);
-    _driver_hangup = 0;
-    XSetIOErrorHandler(_driver_display_lost);
+    _driver_settings_apply();
+    _driver_signals_install();
+    XIOErrorHandler prev = XSetIOErrorHandler(_driver_display_lost);
+    if (prev != _driver_display_lost) _driver_prev_io_handler = prev;
 }
 
-bool _driver_platform_poll() {
+bool _driver_platform_event(Event *e) {
     _driver_clip_serve();
     if (!_driver_hangup) return false;
     _driver_hangup = 0;
+    e->type = DRIVER_EVENT_QUIT;  // a hang-up quits as a closed window does
     return true;
 }
 
 void _driver_platform_deinit() {
+    _driver_signals_restore();
+    _driver_settings_restore();
+    XSetIOErrorHandler(_driver_prev_io_handler);
+    _driver_prev_io_handler = nullptr;
     _driver_clip_close();
     if (_driver && _driver->platform) {
         if (_driver->platform->lock_fd >= 0) close(_driver->platform->lock_fd);
@@ -375,9 +461,65 @@ bool _driver_platform_work_area(int *w, int *h) {
     return ok;
 }
 
-bool _driver_platform_event(Event *) { return false; }
+bool _driver_platform_display(int *w, int *h, int *bpp) {
+    const SDL_VideoInfo *vi = SDL_GetVideoInfo();
+    if (!vi) return false;
+    *w = vi->current_w;
+    *h = vi->current_h;
+    *bpp = vi->vfmt ? vi->vfmt->BitsPerPixel : 0;
+    return true;
+}
 
 void _driver_platform_video_mode(int *, int *, int *) {}
+
+bool _driver_platform_minimize() { return SDL_WM_IconifyWindow() != 0; }
+
+static bool _driver_gl_has(const char *ext) {
+    const char *all = (const char *)glGetString(GL_EXTENSIONS);
+    size_t n = strlen(ext);
+    for (const char *p = all; p && (p = strstr(p, ext)) != nullptr; p += n)
+        if ((p == all || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return true;
+    return false;
+}
+
+static bool _driver_pow2(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+typedef void (*_DriverGenMipmapFn)(GLenum target);
+
+// Mipmaps built by the GL itself (glGenerateMipmap, or GL_GENERATE_MIPMAP
+// before GL 3); false when it has neither, or for sides that are not powers
+// of two (GLU scales those).
+static bool _driver_mipmaps_gl(int w, int h, const unsigned char *px) {
+    if (!_driver_pow2(w) || !_driver_pow2(h)) return false;
+    const char *version = (const char *)glGetString(GL_VERSION);
+    int major = 0, minor = 0;
+    if (!version || sscanf(version, "%d.%d", &major, &minor) != 2) return false;
+    _DriverGenMipmapFn generate = nullptr;
+    if (major >= 3 || _driver_gl_has("GL_ARB_framebuffer_object"))
+        generate = (_DriverGenMipmapFn)SDL_GL_GetProcAddress("glGenerateMipmap");
+    else if (_driver_gl_has("GL_EXT_framebuffer_object"))
+        generate = (_DriverGenMipmapFn)SDL_GL_GetProcAddress("glGenerateMipmapEXT");
+    bool automatic = !generate && (major > 1 || (major == 1 && minor >= 4) || _driver_gl_has("GL_SGIS_generate_mipmap"));
+    if (!generate && !automatic) return false;
+    while (glGetError() != GL_NO_ERROR) {}
+    if (automatic) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    if (generate) generate(GL_TEXTURE_2D);
+    if (automatic) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool _driver_platform_mipmaps(const char *path, int w, int h, const unsigned char *px) {
+    if (_driver_mipmaps_gl(w, h, px)) return true;
+    GLint err = gluBuild2DMipmaps(GL_TEXTURE_2D, 4, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    if (err == 0) return true;
+    fprintf(stderr, "gluBuild2DMipmaps failed %s: %s\n", path, (const char *)gluErrorString(err));
+    return false;
+}
+
+bool _driver_platform_paces_frames() { return false; }
+
+bool _driver_platform_threads() { return true; }
 
 void _driver_platform_doc_saved(const char *) {}  // fsync and rename already made it last
 
@@ -404,13 +546,30 @@ void driver_main_loop(bool (*frame)()) {
 }
 
 // ---------------------------------------------------------------------------
-// Executable path
+// Executable path and folders
 
 bool _driver_exe_path(char *buf, size_t size) {
     ssize_t n = readlink("/proc/self/exe", buf, size);
     if (n <= 0 || (size_t)n >= size) return false;
     buf[n] = '\0';
     return true;
+}
+
+// $XDG_DATA_HOME when absolute, else ~/.local/share.
+bool _driver_platform_user_data(char *buf, size_t size) {
+    const char *xdg = getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') {
+        int n = snprintf(buf, size, "%s", xdg);
+        return n > 0 && (size_t)n < size;
+    }
+    const char *home = getenv("HOME");
+    if (!home || !home[0]) {
+        const struct passwd *pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : nullptr;
+    }
+    if (!home || !home[0]) return false;
+    int n = snprintf(buf, size, "%s/.local/share", home);
+    return n > 0 && (size_t)n < size;
 }
 
 // ---------------------------------------------------------------------------
@@ -432,13 +591,19 @@ void driver_open_url(const char *url) {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
     char *argv[] = {(char *)"xdg-open", (char *)url, nullptr};
+    // The browser it starts gets the environment the program started with,
+    // not the settings the driver made for SDL.
+    std::vector<char *> env;
+    for (char **p = environ; *p; p++)
+        if (!_driver_setting_ours(*p)) env.push_back(*p);
+    env.push_back(nullptr);
     // Started by a short-lived go-between, so the opener is never our child:
     // nothing to reap however many run, with the driver up or down. The
     // go-between only spawns and exits with the spawn's result.
     pid_t mid = fork();
     if (mid == 0) {
         pid_t pid = 0;
-        _exit(posix_spawnp(&pid, "xdg-open", &fa, &attr, argv, environ));
+        _exit(posix_spawnp(&pid, "xdg-open", &fa, &attr, argv, env.data()));
     }
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);

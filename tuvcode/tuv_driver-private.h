@@ -1,8 +1,8 @@
 // tuv_driver-private: what the driver's files share. tuv_driver.cpp (names,
 // files, folders) defines the state record; tuv_driver-sdl.cpp (window,
-// events, timer, textures) creates and frees it; the platform file
-// (tuv_driver-linux.cpp) keeps its own record behind `platform` and serves
-// the hooks below. Not for use outside the driver.
+// events, timer, textures) creates and frees it; the platform file keeps its
+// own record behind `platform` and serves the hooks below. Not for use
+// outside the driver.
 #pragma once
 
 #include "tuv_driver.h"
@@ -27,34 +27,54 @@ extern void (*_driver_exit_hook)();  // driver_set_exit_hook; survives driver_de
 
 extern _DriverData *_driver;  // null while the driver is down
 
-// Platform hooks: set-up at driver_init (signals, display-loss handling);
-// work due at every event poll (clipboard requests from other programs),
-// true when the platform asks the program to quit (a hang-up); release of
-// the platform's state (clipboard, folder lock) at deinit.
+// Platform hooks. The platform file (tuv_driver-linux.cpp on the desktop,
+// tuv_driver-web.cpp in the browser; CMake picks one) serves each of them,
+// and only it knows the platform. A new platform adds one such file.
+
+// Before SDL starts: the platform's settings for SDL, its signal actions
+// (the old ones saved) and its handling of a lost display.
 void _driver_platform_init();
-bool _driver_platform_poll();
+// After SDL stops: the old signal actions and settings back, the platform's
+// state (clipboard, folder lock) released.
 void _driver_platform_deinit();
+// Work due at every event poll once the window system's queue is empty,
+// then an event of the platform's own (a hang-up, the page hidden or
+// resized) into e; false when none is pending.
+bool _driver_platform_event(Event *e);
 // Locks the folder for this process until deinit: 1 locked, 0 held by
 // another process, -1 no lock possible here (no folder, no locking).
 int _driver_platform_lock(const char *dir);
+// The display's size and pixel depth as the window system reports them
+// now; false when it cannot say.
+bool _driver_platform_display(int *w, int *h, int *bpp);
 // The desktop's room for a window's contents when the platform knows it
 // (work area less the frame); false otherwise.
 bool _driver_platform_work_area(int *w, int *h);
-// An event of the platform's own (page hidden, page resized) into e, taken
-// before the window system's; false when none is pending.
-bool _driver_platform_event(Event *e);
 // The video mode about to be asked for, which the platform may change (the
 // web fills the page whatever the request).
 void _driver_platform_video_mode(int *w, int *h, int *fs);
-// The document at path was just replaced (the web copies it to lasting storage).
-void _driver_platform_doc_saved(const char *path);
+// Makes way for a page driver_open_url just opened: true when the game's
+// window is out of its way (iconified, or behind the new browser tab).
+bool _driver_platform_minimize();
+// Uploads w x h RGBA pixels into the bound texture with its whole mipmap
+// chain; false (the reason printed, naming path) when the GL refused.
+bool _driver_platform_mipmaps(const char *path, int w, int h, const unsigned char *px);
+// True when the platform paces the frames itself (the browser's animation
+// frames): the frame timer never sleeps, and a frame early for its step
+// runs none.
+bool _driver_platform_paces_frames();
+// True when the platform runs worker threads (the picture prefetch).
+bool _driver_platform_threads();
 // The calling thread makes way for the rest of the program: a worker whose
 // results are wanted later (the picture decoder) runs at a lower priority.
 void _driver_platform_background_thread();
 // Memory the program freed goes back to the system (the allocator keeps it
 // otherwise): called when a burst of large, short-lived buffers is over.
 void _driver_platform_release_memory();
+// The document at path was just replaced (the web copies it to lasting storage).
+void _driver_platform_doc_saved(const char *path);
+// The folder under which each program keeps its documents (in a folder of
+// its game name) into buf; false when there is none.
+bool _driver_platform_user_data(char *buf, size_t size);
 // The running executable's full path into buf; false when unknown or too long.
 bool _driver_exe_path(char *buf, size_t size);
-// SDL shut down (driver_deinit).
-void _driver_video_deinit();

@@ -1,33 +1,28 @@
 // tuv_driver-sdl: the driver's SDL 1.2 half. Starts and stops SDL, opens the
 // OpenGL window through a fixed sequence of fallbacks, turns SDL events into
 // Event records, paces the game with the fixed-step frame timer and loads
-// image files into OpenGL textures (stb_image; mipmaps built by the GL,
-// or by GLU where it cannot). It creates and
-// frees the driver record (tuv_driver.cpp holds it) and starts the audio
-// device; it never draws.
+// image files into OpenGL textures (stb_image; the platform builds the
+// mipmaps). It creates and frees the driver record (tuv_driver.cpp holds
+// it) and starts the audio device; it never draws. What differs between
+// platforms it asks of the platform file (tuv_driver-private.h).
 //
 // Sections: state, helpers (clock, video, events, textures), lifetime,
 // window, events, timer, textures, on-screen keyboard.
 #include "tuv_driver-private.h"
 #include "tuv_driver-openal.h"
 
-#ifdef __EMSCRIPTEN__
-#define GL_GLEXT_PROTOTYPES  // glGenerateMipmap, in place of GLU's mipmaps
 #include <GL/gl.h>
-#include <GL/glext.h>
-#else
-#include <GL/gl.h>
-#include <GL/glu.h>
-#endif
 #include <SDL.h>
 #include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,7 +58,18 @@ enum {
     DRIVER_DEPTH_BITS = 16,
     DRIVER_STENCIL_BITS = 8,
     DRIVER_TIMER_PATTERN = 37,        // steps over which the fractional ms are spread
+    DRIVER_VIDEO_STARTS = 5,          // starts of the video subsystem tried per mode at most
+    DRIVER_VIDEO_RETRY_MS = 100,      // pause before the next start, times the starts so far
+    DRIVER_HELD_EVENTS = 256,         // input kept across a restart of the video subsystem
 };
+
+// The video subsystem's side of the driver while SDL is up.
+struct _DriverVideo {
+    bool fresh = false;              // freshly started, no mode set on it since: the next try needs no restart
+    std::vector<unsigned> textures;  // names made by the texture loader in the current GL context
+    std::deque<SDL_Event> held;      // input taken out of SDL's queue before a restart, not yet polled
+};
+static _DriverVideo _driver_video;
 
 // ---------------------------------------------------------------------------
 // Helpers: timer
@@ -82,37 +88,77 @@ static void _driver_store_surface(const SDL_Surface *s) {
     driver_set_size(s->w, s->h);
     driver_set_aspect((float)s->w / (float)s->h);
     fprintf(stderr, "res: %d x %d\n", s->w, s->h);
-    const SDL_VideoInfo *vi = SDL_GetVideoInfo();
-    if (vi) fprintf(stderr, "vinfo: %d x %d\n", vi->current_w, vi->current_h);
+    int dw = 0, dh = 0, bpp = 0;
+    if (_driver_platform_display(&dw, &dh, &bpp)) fprintf(stderr, "vinfo: %d x %d\n", dw, dh);
 }
 
-// True while the video subsystem is freshly started and no mode was set on
-// it since: the next try needs no restart.
-static bool _driver_video_fresh = false;
-
-// One try: restarts the video subsystem (unless freshly started) and sets
-// the mode; the surface or null.
-static SDL_Surface *_try_init_video(int w, int h, int fs) {
-    fprintf(stderr, "_try_init_video(%d,%d,%d)\n", w, h, fs);
-    if (!_driver_video_fresh) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            fprintf(stderr, "SDL video start failed: %s\n", SDL_GetError());
+// Keeps the input still in SDL's queue (keys pressed while the window is
+// being replaced) for the polls after the restart: every press counts.
+static void _driver_video_hold_input() {
+    SDL_PumpEvents();
+    SDL_Event s;
+    while (SDL_PollEvent(&s)) {
+        bool input = s.type == SDL_KEYDOWN || s.type == SDL_KEYUP || s.type == SDL_MOUSEBUTTONDOWN ||
+                     s.type == SDL_MOUSEBUTTONUP || s.type == SDL_QUIT;
+        if (input && _driver_video.held.size() < DRIVER_HELD_EVENTS) _driver_video.held.push_back(s);
     }
-    _driver_video_fresh = false;
+}
+
+// The textures the loader made die with the context, or (where the context
+// outlives a mode, as in the browser) would stay allocated unnamed: deleted
+// while their context is still current, before a restart.
+static void _driver_video_drop_textures() {
+    auto &t = _driver_video.textures;
+    if (!t.empty()) glDeleteTextures((GLsizei)t.size(), t.data());
+    t.clear();
+}
+
+// The pause before the next of several starts; none where the thread must
+// never sleep (the browser's).
+static void _driver_video_pause(int starts) {
+    if (!_driver_platform_paces_frames()) SDL_Delay((unsigned)(DRIVER_VIDEO_RETRY_MS * starts));
+}
+
+// Stops (unless freshly started) and starts the video subsystem. A start
+// that fails (the display busy under load) is tried again after a pause.
+static void _driver_video_restart() {
+    if (_driver_video.fresh) {
+        _driver_video.fresh = false;
+        return;
+    }
+    _driver_video_hold_input();
+    _driver_video_drop_textures();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    for (int i = 1; i <= DRIVER_VIDEO_STARTS; i++) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+        fprintf(stderr, "SDL video start failed: %s\n", SDL_GetError());
+        if (i < DRIVER_VIDEO_STARTS) _driver_video_pause(i);
+    }
+}
+
+static int _driver_gl_attr(SDL_GLattr attr) {
+    int value = 0;
+    SDL_GL_GetAttribute(attr, &value);
+    return value;
+}
+
+// One start of the video subsystem and one mode set on it; the surface or
+// null.
+static SDL_Surface *_driver_video_start(int w, int h, int fs) {
+    _driver_video_restart();
     SDL_EnableUNICODE(1);
     SDL_EnableKeyRepeat(DRIVER_KEY_REPEAT_DELAY, DRIVER_KEY_REPEAT_INTERVAL);
     const char *caption = driver_get_caption();
     if (caption[0]) SDL_WM_SetCaption(caption, caption);
 
-    const SDL_VideoInfo *vi = SDL_GetVideoInfo();
-    int bpp = (vi && vi->vfmt) ? vi->vfmt->BitsPerPixel : 0;
+    int dw = 0, dh = 0, bpp = 0;
+    bool display = _driver_platform_display(&dw, &dh, &bpp);
     fprintf(stderr, "VideoInfo->vfmt->BitsPerPixel:%d\n", bpp);
     // A 0 x 0 full-screen request means the desktop: SDL's compat layer
     // would otherwise make a 1 x 1 window without a window manager.
-    if (_driver && _driver->desktop_w == 0 && vi) {
-        _driver->desktop_w = vi->current_w;
-        _driver->desktop_h = vi->current_h;
+    if (_driver && _driver->desktop_w == 0 && display) {
+        _driver->desktop_w = dw;
+        _driver->desktop_h = dh;
     }
     int mode_w = w, mode_h = h;
     if (w == 0 && h == 0 && fs && _driver) {
@@ -139,10 +185,22 @@ static SDL_Surface *_try_init_video(int w, int h, int fs) {
         {SDL_GL_DEPTH_SIZE, "GL_DEPTH_SIZE"}, {SDL_GL_BUFFER_SIZE, "GL_BUFFER_SIZE"},
         {SDL_GL_DOUBLEBUFFER, "GL_DOUBLEBUFFER"}, {SDL_GL_STENCIL_SIZE, "GL_STENCIL_SIZE"},
     };
-    for (const auto &a : attrs) {
-        int value = 0;
-        SDL_GL_GetAttribute(a.attr, &value);
-        fprintf(stderr, "%s:%d\n", a.name, value);
+    for (const auto &a : attrs) fprintf(stderr, "%s:%d\n", a.name, _driver_gl_attr(a.attr));
+    return s;
+}
+
+// One try: a mode with the stencil the slime needs. A start that came back
+// without one (another video driver than the one asked for, when the
+// display was busy) is made again, a few times, before it is taken as all
+// this display has.
+static SDL_Surface *_try_init_video(int w, int h, int fs) {
+    fprintf(stderr, "_try_init_video(%d,%d,%d)\n", w, h, fs);
+    SDL_Surface *s = nullptr;
+    for (int i = 1; i <= DRIVER_VIDEO_STARTS; i++) {
+        s = _driver_video_start(w, h, fs);
+        if (!s || _driver_gl_attr(SDL_GL_STENCIL_SIZE) >= DRIVER_STENCIL_BITS) return s;
+        fprintf(stderr, "no stencil buffer: starting the video again\n");
+        if (i < DRIVER_VIDEO_STARTS) _driver_video_pause(i);
     }
     return s;
 }
@@ -248,40 +306,7 @@ static bool _driver_tex_size_ok(const char *path) {
     return w > 0 && h > 0 && w <= DRIVER_TEX_MAX_SIDE && h <= DRIVER_TEX_MAX_SIDE;
 }
 
-static bool _driver_gl_has(const char *ext) {
-    const char *all = (const char *)glGetString(GL_EXTENSIONS);
-    size_t n = strlen(ext);
-    for (const char *p = all; p && (p = strstr(p, ext)) != nullptr; p += n)
-        if ((p == all || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return true;
-    return false;
-}
-
 static bool _driver_pow2(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
-typedef void (*_DriverGenMipmapFn)(GLenum target);
-
-// Uploads the bound texture's pixels with mipmaps built by the GL itself
-// (glGenerateMipmap, or GL_GENERATE_MIPMAP before GL 3); false when it has
-// neither, or for sides that are not powers of two (GLU scales those).
-[[maybe_unused]] static bool _driver_tex_mipmaps_gl(int w, int h, const unsigned char *px) {
-    if (!_driver_pow2(w) || !_driver_pow2(h)) return false;
-    const char *version = (const char *)glGetString(GL_VERSION);
-    int major = 0, minor = 0;
-    if (!version || sscanf(version, "%d.%d", &major, &minor) != 2) return false;
-    _DriverGenMipmapFn generate = nullptr;
-    if (major >= 3 || _driver_gl_has("GL_ARB_framebuffer_object"))
-        generate = (_DriverGenMipmapFn)SDL_GL_GetProcAddress("glGenerateMipmap");
-    else if (_driver_gl_has("GL_EXT_framebuffer_object"))
-        generate = (_DriverGenMipmapFn)SDL_GL_GetProcAddress("glGenerateMipmapEXT");
-    bool automatic = !generate && (major > 1 || (major == 1 && minor >= 4) || _driver_gl_has("GL_SGIS_generate_mipmap"));
-    if (!generate && !automatic) return false;
-    while (glGetError() != GL_NO_ERROR) {}
-    if (automatic) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    if (generate) generate(GL_TEXTURE_2D);
-    if (automatic) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
-    return glGetError() == GL_NO_ERROR;
-}
 
 // An image file decoded to premultiplied RGBA; with its whole mipmap chain
 // when both sides are powers of two and `chain` was asked. Level 0 is the
@@ -336,22 +361,18 @@ static void _driver_tex_decode(const char *path, bool chain, _DriverTexPixels *o
     }
 }
 
-// Images being decoded ahead of their load, by full path, in the order
-// asked. One worker thread, at a lower priority than the window's start,
-// decodes them in turn; a load that finds its image not yet begun decodes it
-// itself instead of waiting behind the others.
-struct _DriverTexPrefetch {
-    enum Stage { QUEUED, DECODING, DONE };
-    std::string path;
-    Stage stage = QUEUED;
-    _DriverTexPixels pixels;
-};
+// Images being decoded ahead of their load, by full path. One worker
+// thread, at a lower priority than the window's start, runs the decodes in
+// the order asked; each path's result comes through its future. A load that
+// finds its decode not yet begun (still in `todo`) runs it itself instead
+// of waiting behind the others.
+typedef std::packaged_task<_DriverTexPixels()> _DriverTexDecode;
 static struct _DriverTexPrefetches {
     std::mutex lock;
-    std::condition_variable done;  // an image finished decoding
-    std::vector<std::unique_ptr<_DriverTexPrefetch>> queue;  // asked for, not yet loaded
-    std::thread worker;            // runs while anything is queued
-    bool working = false;          // the worker has not yet seen an empty queue
+    std::deque<std::pair<std::string, _DriverTexDecode>> todo;  // not yet begun, oldest first
+    std::map<std::string, std::future<_DriverTexPixels>> ahead;  // asked for, not yet loaded
+    std::thread worker;    // runs while anything is to do
+    bool working = false;  // the worker has not yet found `todo` empty
 
     // a program that ends without driver_deinit still ends cleanly
     ~_DriverTexPrefetches() {
@@ -362,40 +383,35 @@ static struct _DriverTexPrefetches {
 static void _driver_tex_prefetch_work() {
     _driver_platform_background_thread();
     std::unique_lock<std::mutex> hold(_driver_prefetch.lock);
-    for (;;) {
-        _DriverTexPrefetch *job = nullptr;
-        for (auto &p : _driver_prefetch.queue)
-            if (p->stage == _DriverTexPrefetch::QUEUED) {
-                job = p.get();
-                break;
-            }
-        if (!job) break;
-        job->stage = _DriverTexPrefetch::DECODING;
+    while (!_driver_prefetch.todo.empty()) {
+        _DriverTexDecode decode = std::move(_driver_prefetch.todo.front().second);
+        _driver_prefetch.todo.pop_front();
         hold.unlock();
-        _driver_tex_decode(job->path.c_str(), true, &job->pixels);
+        decode();
         hold.lock();
-        job->stage = _DriverTexPrefetch::DONE;
-        _driver_prefetch.done.notify_all();
     }
     _driver_prefetch.working = false;
 }
 
-// The prefetch of path, decoded (by the worker, or here when the worker had
-// not begun it) and taken off the list; null when none was asked.
-static std::unique_ptr<_DriverTexPrefetch> _driver_tex_prefetched(const char *path) {
+// Whether path was asked for ahead; if so its pixels (decoded by the
+// worker, or here when the worker had not begun them) into out.
+static bool _driver_tex_prefetched(const char *path, _DriverTexPixels *out) {
     std::unique_lock<std::mutex> hold(_driver_prefetch.lock);
-    auto &queue = _driver_prefetch.queue;
-    auto it = std::find_if(queue.begin(), queue.end(), [path](const auto &p) { return p->path == path; });
-    if (it == queue.end()) return nullptr;
-    std::unique_ptr<_DriverTexPrefetch> p = std::move(*it);
-    queue.erase(it);
-    if (p->stage == _DriverTexPrefetch::QUEUED) {
-        hold.unlock();
-        _driver_tex_decode(p->path.c_str(), true, &p->pixels);
-        return p;
+    auto it = _driver_prefetch.ahead.find(path);
+    if (it == _driver_prefetch.ahead.end()) return false;
+    std::future<_DriverTexPixels> result = std::move(it->second);
+    _driver_prefetch.ahead.erase(it);
+    _DriverTexDecode own;
+    auto &todo = _driver_prefetch.todo;
+    auto job = std::find_if(todo.begin(), todo.end(), [path](const auto &j) { return j.first == path; });
+    if (job != todo.end()) {
+        own = std::move(job->second);
+        todo.erase(job);
     }
-    _driver_prefetch.done.wait(hold, [&p] { return p->stage == _DriverTexPrefetch::DONE; });
-    return p;
+    hold.unlock();
+    if (own.valid()) own();
+    *out = result.get();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -406,14 +422,10 @@ void driver_init() {
     _driver = new _DriverData();
     _driver->aspect = 1.0f;
 
-    // The compat layer's GL scaling draws into its own framebuffer (binding
-    // framebuffer 0 would then miss the window); its default video driver
-    // choice now and then returns a stale mode. The user's choice wins.
-    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
-    setenv("SDL_VIDEODRIVER", "x11", 0);
+    _driver_platform_init();
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0)
         fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
-    _driver_video_fresh = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    _driver_video.fresh = SDL_WasInit(SDL_INIT_VIDEO) != 0;
 
     const SDL_version *linked = SDL_Linked_Version();
     SDL_version compiled;
@@ -428,12 +440,11 @@ void driver_init() {
     fflush(stdout);
 
     _driver_timer_restart();
-    _driver_platform_init();
     _driver_audio_init();
 }
 
-void _driver_video_deinit() {
-    _driver_video_fresh = false;
+static void _driver_video_deinit() {
+    _driver_video = _DriverVideo();  // the context goes with SDL, and the input held for it
     SDL_Quit();
 }
 
@@ -490,13 +501,7 @@ void driver_video_init(int w, int h, int dw, int dh, int mw, int mh, int fs) {
 
 void driver_video_flip() { SDL_GL_SwapBuffers(); }
 
-bool driver_video_minimize() {
-#ifdef __EMSCRIPTEN__
-    return true;  // a tab cannot be iconified; the page just opened covers it
-#else
-    return SDL_WM_IconifyWindow() != 0;
-#endif
-}
+bool driver_video_minimize() { return _driver_platform_minimize(); }
 
 void _driver_video_set_mode_hook(DriverModeHook hook) { _driver_mode_hook = hook; }
 
@@ -509,11 +514,10 @@ bool driver_get_desktop_size(int *w, int *h) {
         *h = _driver->desktop_h;
         return true;
     }
-    const SDL_VideoInfo *vi = SDL_GetVideoInfo();
-    if (!vi || vi->current_w <= 0 || vi->current_h <= 0) return false;
-    *w = vi->current_w;
-    *h = vi->current_h;
-    return true;
+    int bpp = 0;
+    if (_driver_platform_display(w, h, &bpp) && *w > 0 && *h > 0) return true;
+    *w = *h = 0;
+    return false;
 }
 
 void driver_get_size(int *w, int *h) {
@@ -539,14 +543,16 @@ void driver_set_aspect(float aspect) {
 int driver_event_poll(Event *e) {
     memset(e, 0, sizeof *e);
     _driver_audio_pump();
-    if (_driver_platform_poll()) {  // a hang-up: quit as a closed window does
-        e->type = DRIVER_EVENT_QUIT;
-        return 1;
-    }
     SDL_Event s;
-    // The platform's own events come after the input that came before them
-    // (a click, then the page hidden: the click is handled, then the suspend).
-    if (!SDL_PollEvent(&s)) return _driver_platform_event(e) ? 1 : 0;
+    // Input held over a video restart comes first, in its order. The
+    // platform's own events come after the input that came before them (a
+    // click, then the page hidden: the click is handled, then the suspend).
+    if (!_driver_video.held.empty()) {
+        s = _driver_video.held.front();
+        _driver_video.held.pop_front();
+    } else if (!SDL_PollEvent(&s)) {
+        return _driver_platform_event(e) ? 1 : 0;
+    }
     _driver_translate(s, e);
     e->x = e->hw_x;
     e->y = e->hw_y;
@@ -591,11 +597,10 @@ int driver_timer_tick() {
     }
     unsigned now = t.ticks();
     int ahead = (int)(t.next - now);  // wrap-safe: the clock is unsigned
-#ifdef __EMSCRIPTEN__
-    if (ahead > 0) return 0;  // the browser paces the frames; its thread never sleeps
-#else
-    if (ahead > 0) t.delay((unsigned)ahead);
-#endif
+    if (ahead > 0) {
+        if (_driver_platform_paces_frames()) return 0;  // its thread never sleeps
+        t.delay((unsigned)ahead);
+    }
     int n = 0;
     for (;;) {
         t.next += (unsigned)_driver_timer_step_len(fps, t.frame);
@@ -626,9 +631,9 @@ void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay) {
 // Textures
 
 // Uploads the pixels into the bound texture with every mipmap level: the
-// decoded chain when there is one, else built by the GL, else by GLU. 0 or
-// the GLU error.
-static GLint _driver_tex_upload(const _DriverTexPixels &px) {
+// decoded chain when there is one, else the platform's; false (the reason
+// printed) when the GL refused.
+static bool _driver_tex_upload(const char *path, const _DriverTexPixels &px) {
     int w = px.w, h = px.h;
     const unsigned char *base = px.level(0);
     if (px.levels() > 1) {
@@ -637,18 +642,10 @@ static GLint _driver_tex_upload(const _DriverTexPixels &px) {
             glTexImage2D(GL_TEXTURE_2D, (GLint)i, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.level(i));
             w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1;
         }
-        if (glGetError() == GL_NO_ERROR) return 0;
+        if (glGetError() == GL_NO_ERROR) return true;
         w = px.w, h = px.h;
     }
-#ifdef __EMSCRIPTEN__
-    // No GLU in the browser: WebGL builds the mipmaps (the images are powers of two).
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, base);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    return (GLint)glGetError();
-#else
-    if (_driver_tex_mipmaps_gl(w, h, base)) return 0;
-    return gluBuild2DMipmaps(GL_TEXTURE_2D, 4, w, h, GL_RGBA, GL_UNSIGNED_BYTE, base);
-#endif
+    return _driver_platform_mipmaps(path, w, h, base);
 }
 
 // A new texture of the decoded pixels of path; 0 (with the reason) on failure.
@@ -663,33 +660,27 @@ static unsigned _driver_tex_make(const char *path, const _DriverTexPixels &px) {
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    GLint err = _driver_tex_upload(px);
-    if (err != 0) {
-#ifdef __EMSCRIPTEN__
-        fprintf(stderr, "glGenerateMipmap failed %s: GL error 0x%x\n", path, (unsigned)err);
-#else
-        fprintf(stderr, "gluBuild2DMipmaps failed %s: %s\n", path, (const char *)gluErrorString(err));
-#endif
+    if (!_driver_tex_upload(path, px)) {
         glDeleteTextures(1, &name);
         return 0;
     }
+    _driver_video.textures.push_back(name);
     fprintf(stderr, "loaded %s as %d\n", path, (int)name);
     return name;
 }
 
 unsigned _driver_tex_load_sdl(const char *path) {
-    std::unique_ptr<_DriverTexPrefetch> ahead = _driver_tex_prefetched(path);
-    if (!ahead) {
-        _DriverTexPixels decoded;
+    _DriverTexPixels decoded;
+    if (!_driver_tex_prefetched(path, &decoded)) {
         _driver_tex_decode(path, false, &decoded);
         return _driver_tex_make(path, decoded);
     }
-    unsigned name = _driver_tex_make(path, ahead->pixels);
-    ahead.reset();
+    unsigned name = _driver_tex_make(path, decoded);
+    decoded = _DriverTexPixels();
     bool last = false;
     {
         std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
-        last = _driver_prefetch.queue.empty();
+        last = _driver_prefetch.ahead.empty();
     }
     // the decoders' buffers, freed in the worker's memory pool, go back to
     // the system once the last picture asked for ahead is in the GL
@@ -698,19 +689,19 @@ unsigned _driver_tex_load_sdl(const char *path) {
 }
 
 void _driver_tex_prefetch_path(const char *path) {
-#ifdef __EMSCRIPTEN__
-    (void)path;
-    return;  // no threads in the page: the load decodes for itself
-#endif
+    if (!_driver_platform_threads()) return;  // the load decodes for itself
     std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
-    auto &queue = _driver_prefetch.queue;
-    for (const auto &p : queue)
-        if (p->path == path) return;
-    auto p = std::unique_ptr<_DriverTexPrefetch>(new _DriverTexPrefetch());
-    p->path = path;
-    queue.push_back(std::move(p));
+    if (_driver_prefetch.ahead.count(path)) return;
+    std::string p = path;
+    _DriverTexDecode decode([p] {
+        _DriverTexPixels px;
+        _driver_tex_decode(p.c_str(), true, &px);
+        return px;
+    });
+    _driver_prefetch.ahead[p] = decode.get_future();
+    _driver_prefetch.todo.emplace_back(p, std::move(decode));
     if (_driver_prefetch.working) return;  // the worker will come to it
-    if (_driver_prefetch.worker.joinable()) _driver_prefetch.worker.join();  // ended: it saw an empty queue
+    if (_driver_prefetch.worker.joinable()) _driver_prefetch.worker.join();  // ended: it found nothing to do
     try {
         _driver_prefetch.worker = std::thread(_driver_tex_prefetch_work);
         _driver_prefetch.working = true;
@@ -723,13 +714,12 @@ void _driver_tex_prefetch_clear() {
     std::thread worker;
     {
         std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
-        for (auto &p : _driver_prefetch.queue)
-            if (p->stage == _DriverTexPrefetch::QUEUED) p->stage = _DriverTexPrefetch::DONE;  // never begun
+        _driver_prefetch.todo.clear();  // never begun: never run
+        _driver_prefetch.ahead.clear();
         worker = std::move(_driver_prefetch.worker);
     }
     if (worker.joinable()) worker.join();
     std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
-    _driver_prefetch.queue.clear();
     _driver_prefetch.working = false;
 }
 

@@ -13,7 +13,7 @@
 // documents kept in memory.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
-  var dir = '/documents';
+  var dir = '/documents';  // the driver's folder for documents (tuv_driver-web.cpp)
   var keep = 'tuv-document:';  // localStorage key prefix; the rest is the file's path
   var failed = false;
   function storageFailed(e) {
@@ -72,7 +72,6 @@ Module['preRun'].push(function() {
     keepFile(path);
     copyToIndexedDB();
   };
-  ENV['XDG_DATA_HOME'] = dir;
   FS.mkdir(dir);
   // IDBFS aborts the program when the browser has no IndexedDB (private
   // windows of some browsers, or storage switched off).

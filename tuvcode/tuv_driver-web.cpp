@@ -1,18 +1,21 @@
-// tuv_driver-web: the driver's browser services (Emscripten). The main loop
+// tuv_driver-web: the driver's browser platform (Emscripten). The main loop
 // on the browser's animation frames, the page-sized canvas that follows
 // window resizes and the device pixel ratio, the suspend event when the page
 // is hidden or left, documents copied to IndexedDB after every save, links
-// opened in a new tab from the player's gesture, and the page's keyboard
-// rules (full screen on Control/Alt/Meta+F, no browser shortcuts over the
-// game). tuv_driver-sdl.cpp calls these through the hooks in
-// tuv_driver-private.h; the document folder's IndexedDB mount happens before
-// main, in tuv_driver-web-pre.js. Never blocks the browser's thread.
+// opened in a new tab from the player's gesture, mipmaps built by WebGL, and
+// the page's keyboard rules (full screen on Control/Alt/Meta+F, no browser
+// shortcuts over the game). tuv_driver-sdl.cpp calls these through the hooks
+// in tuv_driver-private.h; the document folder's IndexedDB mount happens
+// before main, in tuv_driver-web-pre.js, and stb_image is compiled in
+// tuv_driver-web-image.cpp. No threads; never blocks the browser's thread.
 //
 // Sections: state, helpers (queue, page), hooks for the SDL half, main loop,
-// executable path, desktop services, images.
+// executable path and folders, desktop services.
 #include "tuv_driver-private.h"
 
+#define GL_GLEXT_PROTOTYPES  // glGenerateMipmap
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -28,6 +31,8 @@ enum {
 };
 
 #define DRIVER_WEB_CANVAS "#canvas"
+#define DRIVER_WEB_DOCUMENTS "/documents"  // mounted on IndexedDB by tuv_driver-web-pre.js
+#define DRIVER_WEB_BITS_PER_PIXEL 32       // a canvas is RGBA
 
 // What the web half keeps while the driver is up (_driver->platform).
 struct _DriverPlatform {
@@ -118,12 +123,7 @@ static void _driver_web_listen() {
 // ---------------------------------------------------------------------------
 // Hooks for the SDL half
 
-void _driver_platform_init() {}
-
-bool _driver_platform_poll() {
-    _driver_web_follow_page();
-    return false;  // a page is never hung up on
-}
+void _driver_platform_init() {}  // SDL needs no settings here, and a page has no signals
 
 void _driver_platform_deinit() {
     if (_driver) {
@@ -133,6 +133,7 @@ void _driver_platform_deinit() {
 }
 
 bool _driver_platform_event(Event *e) {
+    _driver_web_follow_page();
     _DriverPlatform *pf = _driver ? _driver->platform : nullptr;
     if (!pf || pf->count == 0) return false;
     *e = pf->queue[pf->head];
@@ -153,10 +154,34 @@ void _driver_platform_video_mode(int *w, int *h, int *fs) {
     *fs = 0;
 }
 
+// The page's size, read from the page: SDL's video information here is
+// mostly uninitialised memory, and a new block every time it is asked.
+bool _driver_platform_display(int *w, int *h, int *bpp) {
+    _driver_web_page_size(w, h);
+    *bpp = DRIVER_WEB_BITS_PER_PIXEL;
+    return *w > 0 && *h > 0;
+}
+
+bool _driver_platform_minimize() { return true; }  // the tab just opened covers the game
+
+// No GLU in the browser: WebGL builds the mipmaps (the images are powers of two).
+bool _driver_platform_mipmaps(const char *path, int w, int h, const unsigned char *px) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    GLenum err = glGetError();
+    if (err == GL_NO_ERROR) return true;
+    fprintf(stderr, "glGenerateMipmap failed %s: GL error 0x%x\n", path, (unsigned)err);
+    return false;
+}
+
+bool _driver_platform_paces_frames() { return true; }
+
+bool _driver_platform_threads() { return false; }
+
 // Pages of the same origin share one store and have no folder lock to take.
 int _driver_platform_lock(const char *) { return -1; }
 
-void _driver_platform_background_thread() {}  // no threads in the page
+void _driver_platform_background_thread() {}  // never called: no threads in the page
 
 void _driver_platform_release_memory() {}  // the page's memory only grows
 
@@ -183,12 +208,18 @@ void driver_main_loop(bool (*frame)()) {
 }
 
 // ---------------------------------------------------------------------------
-// Executable path
+// Executable path and folders
 
 // The page's file system mirrors the desktop layout: data is preloaded as
-// /Resources, so the program is /bin/<name>.
+// /Resources, so the program is /bin/<its game name>.
 bool _driver_exe_path(char *buf, size_t size) {
-    int n = snprintf(buf, size, "/bin/glorps");
+    const char *name = _driver && _driver->gamename && _driver->gamename[0] ? _driver->gamename : "program";
+    int n = snprintf(buf, size, "/bin/%s", name);
+    return n > 0 && (size_t)n < size;
+}
+
+bool _driver_platform_user_data(char *buf, size_t size) {
+    int n = snprintf(buf, size, "%s", DRIVER_WEB_DOCUMENTS);
     return n > 0 && (size_t)n < size;
 }
 
@@ -252,11 +283,3 @@ std::string driver_clipboard_get_text() {
 }
 
 void driver_clipboard_set_text(const std::string &text) { _driver_web_clip_write(text.c_str()); }
-
-// ---------------------------------------------------------------------------
-// Images
-
-// No prebuilt stb library for wasm: its implementation is compiled here.
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb_image.h>

@@ -2,9 +2,10 @@
 // driver record (created by driver_init in tuv_driver-sdl.cpp), the game name
 // and caption, finds the data and document folders, reads data files and
 // reads and writes documents whole (saves replace the old file atomically).
-// The platform's own services (executable path, URL opener, clipboard) live
-// in the platform file beside it. Paths come back in four static buffers;
-// only the decoded catalogue is kept between calls, and no file stays open.
+// The platform's own services (executable path, the folder for documents,
+// URL opener, clipboard) live in the platform file beside it. Paths come
+// back in four static buffers; only the decoded catalogue is kept between
+// calls, and no file stays open.
 //
 // Sections: state, helpers (paths, files), names and caption, files and
 // folders, textures, lifetime hooks.
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,23 +79,6 @@ static void _driver_mkdirs(const char *path) {
         *p = '/';
     }
     mkdir(tmp, DRIVER_DIR_MODE);
-}
-
-// Base of per-user data: $XDG_DATA_HOME when absolute, else ~/.local/share.
-static bool _driver_user_data_home(char *buf, size_t size) {
-    const char *xdg = getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') {
-        int n = snprintf(buf, size, "%s", xdg);
-        return n > 0 && (size_t)n < size;
-    }
-    const char *home = getenv("HOME");
-    if (!home || !home[0]) {
-        const struct passwd *pw = getpwuid(getuid());
-        home = pw ? pw->pw_dir : nullptr;
-    }
-    if (!home || !home[0]) return false;
-    int n = snprintf(buf, size, "%s/.local/share", home);
-    return n > 0 && (size_t)n < size;
 }
 
 // ---------------------------------------------------------------------------
@@ -211,7 +194,7 @@ const char *_driver_get_docdir() {
 
     char base[DRIVER_PATH_SIZE];
     int len = -1;
-    if (_driver_user_data_home(base, sizeof base))
+    if (_driver_platform_user_data(base, sizeof base))
         len = snprintf(buf, DRIVER_PATH_SIZE, "%s/%s", base, name);
     if (len < 0 || len >= DRIVER_PATH_SIZE) {
         buf[0] = '\0';  // no home: documents can be neither read nor written

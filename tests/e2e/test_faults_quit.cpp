@@ -300,6 +300,13 @@ TEST_F(QuitFaults, WindowFitsASmallScreenAndFollowsAResize) {
     ASSERT_TRUE(game.start()) << game.log();
     faults::xdo({"key", "ctrl+f"});
     ASSERT_TRUE(game.wait_log("init_video: 800 600 800 600 480 320 0\n")) << game.log();
+    // the new window is open once its size is stored (till then the old
+    // full-screen one, of the same size here, may still be found)
+    for (int t = 0; t < 200; t++) {
+        std::string log = game.log();
+        if (log.find("vinfo: ", log.find("init_video: 800 600")) != std::string::npos) break;
+        faults::sleep_ms(50);
+    }
     e2e::Canvas c;
     for (int t = 0; t < 100 && c.ww == 0; t++) {  // until the window is mapped
         faults::sleep_ms(100);

@@ -99,4 +99,47 @@ TEST(DriverUrl, QuickLinksAndLinksWithTheDriverDownLeaveNoChild) {
     EXPECT_EQ(children_of_this_process(), "");
 }
 
+// The opener (and the browser it starts) gets the environment the program
+// started with: none of the settings the driver makes for SDL, while the
+// user's own value of the same variable is handed on. Those settings are
+// taken back at driver_deinit.
+TEST(DriverUrl, OpenerGetsTheEnvironmentTheProgramStartedWith) {
+    TempDir tmp;
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("TUV_TEST_MARK", "kept", 1);
+    unsetenv("DISPLAY");
+    std::string stub = tmp.file("browser");
+    ASSERT_TRUE(write_file(stub, "#!/bin/sh\nenv > \"$1.part\"; mv \"$1.part\" \"$1\"\n"));
+    ASSERT_EQ(chmod(stub.c_str(), 0755), 0);
+    use_test_url_opener(stub);
+
+    struct Case {
+        const char *user_driver;  // SDL_VIDEODRIVER as the user set it; null: unset
+        const char *handed_on;    // what the opener must see
+    } cases[] = {{nullptr, nullptr}, {"dummy", "SDL_VIDEODRIVER=dummy\n"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user_driver ? c.user_driver : "unset");
+        if (c.user_driver) setenv("SDL_VIDEODRIVER", c.user_driver, 1);
+        else unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL12COMPAT_OPENGL_SCALING");
+        driver_init();
+        std::string out = tmp.file(std::string("env-") + (c.user_driver ? c.user_driver : "unset"));
+        capture_stdout([&] { driver_open_url(out.c_str()); });
+        for (int i = 0; i < 300 && !file_exists(out); i++) usleep(10000);
+        std::string env = "\n" + read_file(out);
+        EXPECT_NE(env.find("\nTUV_TEST_MARK=kept\n"), std::string::npos) << env;
+        EXPECT_EQ(env.find("\nSDL12COMPAT_OPENGL_SCALING="), std::string::npos) << env;
+        if (c.handed_on) {
+            EXPECT_NE(env.find(std::string("\n") + c.handed_on), std::string::npos) << env;
+        } else {
+            EXPECT_EQ(env.find("\nSDL_VIDEODRIVER="), std::string::npos) << env;
+        }
+        driver_deinit();
+        EXPECT_EQ(getenv("SDL12COMPAT_OPENGL_SCALING"), nullptr) << "taken back at deinit";
+        const char *after = getenv("SDL_VIDEODRIVER");
+        EXPECT_STREQ(after, c.user_driver) << "the user's own value stays; the driver's goes";
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
 }  // namespace
