@@ -395,6 +395,8 @@ void _driver_platform_release_memory() {
 #endif
 }
 
+bool _driver_platform_threads() { return true; }
+
 // ---------------------------------------------------------------------------
 // Main loop
 

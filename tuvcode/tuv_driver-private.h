@@ -54,6 +54,8 @@ void _driver_platform_background_thread();
 // Memory the program freed goes back to the system (the allocator keeps it
 // otherwise): called when a burst of large, short-lived buffers is over.
 void _driver_platform_release_memory();
+// The platform runs worker threads.
+bool _driver_platform_threads();
 // The running executable's full path into buf; false when unknown or too long.
 bool _driver_exe_path(char *buf, size_t size);
 // SDL shut down (driver_deinit).

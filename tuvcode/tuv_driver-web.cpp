@@ -169,6 +169,8 @@ void _driver_platform_doc_saved(const char *path) {
     EM_ASM({ Module['driverSyncDocuments'](UTF8ToString($0)); }, path);
 }
 
+bool _driver_platform_threads() { return false; }
+
 // ---------------------------------------------------------------------------
 // Main loop
 
