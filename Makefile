@@ -54,7 +54,7 @@ asan: deps
 TSAN_TESTS ?= audio|mixer|shell|texture
 TSAN_TARGETS ?= glorps test_audio_loopback test_audio_messages test_audio_wave test_mixer_assets \
 	test_mixer_catalogue test_faults_audio test_game_shell test_shell_game test_driver_texture \
-	test_audio_decode
+	test_audio_decode test_audio_exit
 tsan: deps
 	cmake -S . -B build-tsan -DGLORPS_TSAN=ON -DCMAKE_BUILD_TYPE=Debug $(TEST_CONFIG) $(CMAKE_FLAGS)
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)

@@ -18,6 +18,7 @@ struct _AudioDecoder {
     const unsigned char *data;     // memory sounds: the caller's bytes; null for files
     sf_count_t size;               //   their size
     sf_count_t pos;                //   the read position in them
+    long long promised;            // frames the WAV data chunk's size gives; -1 when unknown
 };
 
 // ---- helpers: virtual I/O over memory ----------------------------------------
@@ -47,6 +48,29 @@ static sf_count_t _decode_mem_write(const void *, sf_count_t, void *) { return 0
 
 static sf_count_t _decode_mem_tell(void *user) { return ((_AudioDecoder *)user)->pos; }
 
+// Frames the size of a WAV file's data chunk gives (libsndfile counts only the
+// frames that are really there); -1 for other formats, sample types without a
+// fixed size, and the "size unknown" values streaming writers leave.
+static long long _decode_promised(SNDFILE *file, const SF_INFO &info) {
+    int major = info.format & SF_FORMAT_TYPEMASK, bytes = 0;
+    switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_S8: bytes = 1; break;
+    case SF_FORMAT_PCM_16: bytes = 2; break;
+    case SF_FORMAT_PCM_24: bytes = 3; break;
+    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: bytes = 4; break;
+    case SF_FORMAT_DOUBLE: bytes = 8; break;
+    }
+    if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || !bytes) return -1;
+    SF_CHUNK_INFO want = {};
+    memcpy(want.id, "data", 4);
+    want.id_size = 4;
+    SF_CHUNK_ITERATOR *it = sf_get_chunk_iterator(file, &want);
+    SF_CHUNK_INFO got = {};
+    if (!it || sf_get_chunk_size(it, &got) != SF_ERR_NO_ERROR) return -1;
+    if (got.datalen == 0 || got.datalen == 0xFFFFFFFFu) return -1;
+    return (long long)(got.datalen / ((unsigned)bytes * (unsigned)info.channels));
+}
+
 // Keeps the decoder when the open sound is one we play; frees it otherwise.
 static _AudioDecoder *_decode_accept(_AudioDecoder *d) {
     if (!d->file) {
@@ -64,6 +88,7 @@ static _AudioDecoder *_decode_accept(_AudioDecoder *d) {
         sf_command(d->file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     else
         sf_command(d->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    d->promised = _decode_promised(d->file, info);
     return d;
 }
 
@@ -94,6 +119,8 @@ long long _audio_decoder_frames(const _AudioDecoder *d) {
     sf_count_t n = d->info.frames;
     return n >= 0 && n < SF_COUNT_MAX ? (long long)n : -1;
 }
+
+long long _audio_decoder_promised(const _AudioDecoder *d) { return d->promised; }
 
 long _audio_decoder_read(_AudioDecoder *d, short *out, long frames) {
     if (frames <= 0) return 0;

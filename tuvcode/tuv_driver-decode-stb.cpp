@@ -33,6 +33,7 @@ struct _AudioDecoder {
     int channels;
     int rate;
     long long frames;            // length in frames; -1 unknown
+    long long promised;          // frames the header gives; -1 when it gives none
     // WAV only
     const unsigned char *pcm;    // first sample of the data chunk
     int format;                  // DECODE_WAV_PCM or DECODE_WAV_FLOAT
@@ -77,6 +78,7 @@ static bool _decode_wav_open(_AudioDecoder *d) {
             if (!known || d->channels < 1 || d->channels > AUDIO_DECODE_MAX_CHANNELS || d->rate <= 0 ||
                 d->rate > AUDIO_DECODE_MAX_RATE)
                 return false;
+            d->promised = len && len != 0xFFFFFFFFu ? (long long)(len / ((size_t)d->bytes * d->channels)) : -1;
             if (len > avail) len = avail;  // a cut file plays what it has
             d->pcm = chunk + 8;
             d->frames = (long long)(len / ((size_t)d->bytes * d->channels));
@@ -121,6 +123,7 @@ static bool _decode_init(_AudioDecoder *d) {
     d->rate = (int)info.sample_rate;
     unsigned length = stb_vorbis_stream_length_in_samples(d->vorbis);
     d->frames = length > 0 ? (long long)length : -1;
+    d->promised = -1;
     return d->channels >= 1 && d->channels <= AUDIO_DECODE_MAX_CHANNELS && d->rate > 0 &&
            d->rate <= AUDIO_DECODE_MAX_RATE;
 }
@@ -154,6 +157,7 @@ _AudioDecoder *_audio_decoder_open_file(const char *path) {
 int _audio_decoder_channels(const _AudioDecoder *d) { return d->channels; }
 int _audio_decoder_rate(const _AudioDecoder *d) { return d->rate; }
 long long _audio_decoder_frames(const _AudioDecoder *d) { return d->frames; }
+long long _audio_decoder_promised(const _AudioDecoder *d) { return d->promised; }
 
 long _audio_decoder_read(_AudioDecoder *d, short *out, long frames) {
     if (frames <= 0) return 0;

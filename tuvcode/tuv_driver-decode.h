@@ -17,6 +17,7 @@ _AudioDecoder *_audio_decoder_open_memory(const void *data, size_t size); // the
 int _audio_decoder_channels(const _AudioDecoder *d);                       // 1 or 2 (others refused at open)
 int _audio_decoder_rate(const _AudioDecoder *d);                           // frames per second
 long long _audio_decoder_frames(const _AudioDecoder *d);                   // total frames; -1 when unknown
+long long _audio_decoder_promised(const _AudioDecoder *d);                 // frames the header gives; -1 when it gives none
 long _audio_decoder_read(_AudioDecoder *d, short *out, long frames);       // frames read; 0 at the end or on error
 bool _audio_decoder_seek(_AudioDecoder *d, long long frame);               // false when it cannot
 void _audio_decoder_close(_AudioDecoder *d);

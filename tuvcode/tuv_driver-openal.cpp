@@ -9,35 +9,52 @@
 // Pan is the source's position on the x axis relative to the listener
 // (distance model off, so position never changes loudness).
 //
-// Threads: the device is opened on a worker thread so that it costs the
-// caller nothing while the window opens; the same worker then keeps the
-// streams' queues filled. Every call waits for the open, and the record is
-// shared under one lock. The loopback seam has no worker: rendering refills
-// the queues itself, so its mix is the same on every run.
+// Lock rule: file access and decoding happen outside the audio lock; the
+// lock covers only the tables and the OpenAL calls. A stream's decoder is
+// held by one side at a time: whoever takes it out of its slot (a refill, a
+// play moving the position) decodes without the lock and alone changes that
+// stream's queue; anyone else wanting it waits for it to come back.
+//
+// Threads: where the platform runs threads, the device is opened on a worker
+// thread so that it costs the caller nothing while the window opens; the
+// same worker then keeps the streams' queues filled. Elsewhere the device
+// opens inline and the driver's event poll refills (_driver_audio_pump). The
+// loopback seam has no worker: rendering refills, so its mix is the same on
+// every run. One refill routine (_audio_refill) serves all three. A program
+// that ends without driver_deinit has the device closed at exit, before the
+// library's own clean-up runs.
 // Calls the driver's frame timer for the load and play timings it logs.
 // Never touches SDL audio.
 //
-// Sections: state record · helpers (decoding, playbacks, streams, device,
-// worker) · lifetime · samples · streams · loopback seam.
+// Sections: state record · helpers (decoding, playbacks, streams, refill,
+// device, worker) · lifetime · samples · streams · loopback seam.
 #include "tuv_driver-openal.h"
 
 #include "tuv_driver-decode.h"
+#include "tuv_driver-private.h"
 #include "tuv_driver.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#ifdef __EMSCRIPTEN__
-// The browser's OpenAL has no alext.h: the few extension names used here.
+#if __has_include(<AL/alext.h>)
+#include <AL/alext.h>
+#include <AL/efx.h>
+// alSourcePlayv starts its sources in one mixing step
+#define AUDIO_PLAY_TOGETHER 1
+#else
+// An OpenAL without the extension headers (the browser's) also throws from
+// alSourcePlayv: the few extension names used here, and sources started one
+// by one.
 #define AL_SOURCE_SPATIALIZE_SOFT 0x1214
 #define ALC_FORMAT_CHANNELS_SOFT 0x1990
 #define ALC_FORMAT_TYPE_SOFT 0x1991
 #define ALC_FLOAT_SOFT 0x1406
 #define ALC_STEREO_SOFT 0x1501
 #define ALC_HRTF_SOFT 0x1992
+#define ALC_MAX_AUXILIARY_SENDS 0x20003
 typedef ALCdevice *(*LPALCLOOPBACKOPENDEVICESOFT)(const ALCchar *);
 typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice *, ALCvoid *, ALCsizei);
-#else
-#include <AL/alext.h>
+#define AUDIO_PLAY_TOGETHER 0
 #endif
 
 #include <algorithm>
@@ -63,9 +80,29 @@ enum {
     AUDIO_STREAM_FRAMES = 8192,          // frames per queued buffer (0.19 s at 44.1 kHz)
     AUDIO_STREAM_PRIMED = 2,             // buffers decoded at once by a load or a play
     AUDIO_SERVICE_MS = 40,               // the worker's refill period; far below a queue's length
+    // Sources the context is asked for. The game plays at most five mono
+    // samples (two sources a play) and one stereo music stream at once.
+    AUDIO_MONO_SOURCES = 16,
+    AUDIO_STEREO_SOURCES = 4,
 };
 
 // ---- state record -----------------------------------------------------------
+
+// Where a stream's decoding stands; travels with its decoder.
+struct _AudioReader {
+    _AudioDecoder *decoder;               // the open sound; null for an empty slot
+    long long end;                        // the loop's end in frames: the length cap until the real end is met
+    long long decoded;                    // loop frame the next decode starts at
+    bool ended;                           // the real end was met: end is the sound's length
+};
+
+// Stream frames decoded without the lock, waiting to be queued with it.
+struct _AudioBatch {
+    std::vector<short> pcm;               // AUDIO_STREAM_BUFFERS stretches of AUDIO_STREAM_FRAMES frames
+    long long start[AUDIO_STREAM_BUFFERS];  // the loop frame each stretch starts at
+    long frames[AUDIO_STREAM_BUFFERS];    // and its frames
+    int count;                            // stretches decoded
+};
 
 // A stream: its source plays the decoder's sound through a queue of buffers.
 struct _AudioStream {
@@ -75,13 +112,12 @@ struct _AudioStream {
     long long queue_start[AUDIO_STREAM_BUFFERS];  // the loop frame each queued buffer starts at
     int queue_frames[AUDIO_STREAM_BUFFERS];       // and its frames
     int queued;                           // buffers in the queue
-    _AudioDecoder *decoder;               // the open sound; null for an empty slot
+    _AudioReader reader;                  // the decoder; touched only by whoever took it out
+    bool out;                             // the reader is taken out of the slot
     std::vector<unsigned char> bytes;     // a "from memory" stream's file, read by its decoder
     int channels;                         // 1 or 2
     int rate;                             // frames per second
-    long long end;                        // the loop's end in frames: the length cap until the real end is met
     long long frames;                     // the length reported; -1 when unknown
-    long long decoded;                    // loop frame the next decode starts at
     bool playing;                         // asked to play, not stopped since
 };
 
@@ -95,26 +131,32 @@ struct _AudioData {
     ALCcontext *context;                  // the one context on engine, made current; null without engine
     bool loopback;                        // engine is a loopback device, rendered by _driver_audio_render
     std::mutex lock;                      // guards everything above and below against the worker
-    std::condition_variable changed;      // signals the end of the open and the worker's quit
+    std::condition_variable changed;      // signals the end of the open, a reader's return and the worker's quit
     bool opening;                         // the worker is still opening the device
     bool quitting;                        // the worker is to stop
-    std::thread worker;                   // opens the device, then refills streams; not joinable on loopback
-    std::vector<short> pcm;               // one stream buffer's decoded frames
+    std::thread worker;                   // opens the device, then refills streams; not joinable without threads
+    _AudioBatch batch;                    // the calling thread's decoded stream frames (the worker has its own)
 };
 
 static _AudioData *_driver_audio = nullptr;
 
 // ---- helpers: decoding --------------------------------------------------------
 
-// Decodes the open sound whole into a new OpenAL buffer; closes it. 0 on failure.
-static ALuint _audio_decode(_AudioDecoder *d) {
-    if (!d) return 0;
-    ALuint buffer = 0;
+// Prints why an open sound is damaged (its header gives more frames than it holds).
+static void _audio_check(_AudioDecoder *d, const char *path) {
+    long long promised = _audio_decoder_promised(d), frames = _audio_decoder_frames(d);
+    if (promised >= 0 && frames >= 0 && frames < promised)
+        fprintf(stderr, "%s is cut short: it holds %lld of the %lld frames its header gives\n", path, frames,
+                promised);
+}
+
+// Decodes the open sound whole into pcm, without the lock; closes it. The
+// frames decoded; 0 when none.
+static long long _audio_decode(_AudioDecoder *d, std::vector<short> &pcm) {
     int channels = _audio_decoder_channels(d), rate = _audio_decoder_rate(d);
     // the header's frame count is not trusted: memory grows with what
     // really decodes, up to the length limit
     long long limit = (long long)rate * AUDIO_MAX_SECONDS, got = 0;
-    std::vector<short> pcm;
     while (got < limit) {
         long want = (long)std::min<long long>(AUDIO_DECODE_CHUNK, limit - got);
         pcm.resize((size_t)(got + want) * channels);
@@ -122,20 +164,23 @@ static ALuint _audio_decode(_AudioDecoder *d) {
         if (n <= 0) break;
         got += n;
     }
-    if (got > 0) {
-        alGetError();
-        alGenBuffers(1, &buffer);
-        if (alGetError() != AL_NO_ERROR) buffer = 0;
-        if (buffer) {
-            ALenum format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-            alBufferData(buffer, format, pcm.data(), (ALsizei)(got * channels * sizeof(short)), rate);
-            if (alGetError() != AL_NO_ERROR) {
-                alDeleteBuffers(1, &buffer);
-                buffer = 0;
-            }
-        }
-    }
+    pcm.resize((size_t)got * channels);
     _audio_decoder_close(d);
+    return got;
+}
+
+// A new OpenAL buffer holding pcm, with the lock held. 0 on failure.
+static ALuint _audio_buffer(const std::vector<short> &pcm, int channels, int rate) {
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    ALenum format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    alBufferData(buffer, format, pcm.data(), (ALsizei)(pcm.size() * sizeof(short)), rate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
     return buffer;
 }
 
@@ -188,44 +233,57 @@ static void _audio_release(ALuint *source) {
 // Decodes the next stretch of the loop into pcm: up to `want` frames, never
 // across the loop's end. Meeting the sound's real end fixes the loop there
 // and starts over. 0 when nothing decodes (or it cannot start over).
-static long _audio_stream_decode(_AudioStream *s, short *pcm, long want) {
+static long _audio_reader_decode(_AudioReader *r, short *pcm, long want) {
     for (int pass = 0; pass < 2; pass++) {
-        long n = (long)std::min<long long>(want, s->end - s->decoded);
-        if (n > 0) n = _audio_decoder_read(s->decoder, pcm, n);
+        long n = (long)std::min<long long>(want, r->end - r->decoded);
+        if (n > 0) n = _audio_decoder_read(r->decoder, pcm, n);
         if (n > 0) {
-            s->decoded += n;
+            r->decoded += n;
             return n;
         }
-        if (s->decoded == 0) return 0;
-        if (s->decoded < s->end) s->end = s->frames = s->decoded;  // the real end came first
-        if (!_audio_decoder_seek(s->decoder, 0)) return 0;
-        s->decoded = 0;
+        if (r->decoded == 0) return 0;
+        if (r->decoded < r->end) {  // the real end came first
+            r->end = r->decoded;
+            r->ended = true;
+        }
+        if (!_audio_decoder_seek(r->decoder, 0)) return 0;
+        r->decoded = 0;
     }
     return 0;
 }
 
-// Tops the stream's queue up to `fill` buffers; false when nothing decoded.
-static bool _audio_stream_fill(_AudioData *a, _AudioStream *s, int fill) {
-    bool any = false;
-    while (s->queued < fill) {
+// Decodes up to `count` buffers' worth of the loop into b, without the lock.
+static void _audio_batch_decode(_AudioReader *r, int channels, _AudioBatch *b, int count) {
+    b->count = 0;
+    b->pcm.resize((size_t)AUDIO_STREAM_BUFFERS * AUDIO_STREAM_FRAMES * AUDIO_DECODE_MAX_CHANNELS);
+    while (b->count < count) {
+        short *pcm = b->pcm.data() + (size_t)b->count * AUDIO_STREAM_FRAMES * channels;
+        long n = _audio_reader_decode(r, pcm, AUDIO_STREAM_FRAMES);
+        if (n <= 0) break;
+        b->start[b->count] = r->decoded - n;
+        b->frames[b->count] = n;
+        b->count++;
+    }
+}
+
+// Queues the batch's stretches on the stream's source, with the lock held.
+static void _audio_stream_queue(_AudioStream *s, const _AudioBatch *b) {
+    for (int k = 0; k < b->count && s->queued < AUDIO_STREAM_BUFFERS; k++) {
         ALuint buffer = 0;  // the first owned buffer not in the queue
-        for (ALuint b : s->buffers)
-            if (std::find(s->queue, s->queue + s->queued, b) == s->queue + s->queued) {
-                buffer = b;
+        for (ALuint q : s->buffers)
+            if (std::find(s->queue, s->queue + s->queued, q) == s->queue + s->queued) {
+                buffer = q;
                 break;
             }
-        long n = _audio_stream_decode(s, a->pcm.data(), AUDIO_STREAM_FRAMES);
-        if (n <= 0) break;
+        const short *pcm = b->pcm.data() + (size_t)k * AUDIO_STREAM_FRAMES * s->channels;
         ALenum format = s->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-        alBufferData(buffer, format, a->pcm.data(), (ALsizei)(n * s->channels * (long)sizeof(short)), s->rate);
+        alBufferData(buffer, format, pcm, (ALsizei)(b->frames[k] * s->channels * (long)sizeof(short)), s->rate);
         alSourceQueueBuffers(s->source, 1, &buffer);
         s->queue[s->queued] = buffer;
-        s->queue_start[s->queued] = s->decoded - n;
-        s->queue_frames[s->queued] = (int)n;
+        s->queue_start[s->queued] = b->start[k];
+        s->queue_frames[s->queued] = (int)b->frames[k];
         s->queued++;
-        any = true;
     }
-    return any;
 }
 
 // Takes the buffers the source has played off its queue.
@@ -242,19 +300,18 @@ static void _audio_stream_unqueue(_AudioStream *s) {
     }
 }
 
-// Keeps a stream fed: played buffers refilled, and a source that ran dry
-// while asked to play started again.
-static void _audio_stream_service(_AudioData *a, _AudioStream *s) {
-    if (!s->source) return;
-    _audio_stream_unqueue(s);
-    _audio_stream_fill(a, s, AUDIO_STREAM_BUFFERS);
-    ALint state = AL_INITIAL;
-    alGetSourcei(s->source, AL_SOURCE_STATE, &state);
-    if (s->playing && state == AL_STOPPED && s->queued > 0) alSourcePlay(s->source);
+// Takes the stream's reader out of its slot, waiting while someone else has
+// it. Called and returns with hold locked; s is still in use after.
+static void _audio_stream_take(_AudioData *a, std::unique_lock<std::mutex> &hold, _AudioStream *s) {
+    a->changed.wait(hold, [s] { return !s->out; });
+    s->out = true;
 }
 
-static void _audio_service(_AudioData *a) {
-    for (int i = 1; i < a->stream_count && i < AUDIO_TABLE_SIZE; i++) _audio_stream_service(a, &a->streams[i]);
+// Puts the reader back, with the lock held; the length is known once the real end was met.
+static void _audio_stream_give(_AudioData *a, _AudioStream *s) {
+    if (s->reader.ended) s->frames = s->reader.end;
+    s->out = false;
+    a->changed.notify_all();
 }
 
 // The stream's play position in loop frames.
@@ -266,58 +323,14 @@ static long long _audio_stream_frame(const _AudioStream *s) {
         if (left < s->queue_frames[k]) return s->queue_start[k] + left;
         left -= s->queue_frames[k];
     }
-    return s->decoded;
+    return s->queued ? s->queue_start[s->queued - 1] + s->queue_frames[s->queued - 1] : 0;
 }
 
-// Moves the stream to `frame` of its loop, refilling its queue from there.
-// A frame past the end is ignored, the position staying where it was.
-static void _audio_stream_seek(_AudioData *a, _AudioStream *s, long long frame) {
-    if (frame < 0) frame = 0;
-    if (frame >= s->end || (s->frames >= 0 && frame >= s->frames)) return;
-    if (!_audio_decoder_seek(s->decoder, frame)) return;
-    // a stopped (or never started) source may drop its whole queue at once
-    alSourceStop(s->source);
-    alSourcei(s->source, AL_BUFFER, 0);
-    s->queued = 0;
-    s->decoded = frame;
-    _audio_stream_fill(a, s, AUDIO_STREAM_PRIMED);
-}
-
-// Frees a stream's playback, buffers and decoder; the slot reads empty after.
-static void _audio_stream_free(_AudioStream *s) {
+// Frees a stream's playback and buffers, with the lock held.
+static void _audio_stream_release(_AudioStream *s) {
     _audio_release(&s->source);
     for (ALuint &b : s->buffers)
         if (b) alDeleteBuffers(1, &b);
-    _audio_decoder_close(s->decoder);
-    *s = _AudioStream();
-}
-
-// Makes stream s of an open sound: a paused playback with its first buffers
-// queued. False (the decoder closed, the slot empty) when the sound decodes
-// to nothing or OpenAL refuses; `played` tells which.
-static bool _audio_stream_open(_AudioData *a, _AudioStream *s, _AudioDecoder *d, bool *played) {
-    *played = true;
-    s->decoder = d;
-    s->channels = _audio_decoder_channels(d);
-    s->rate = _audio_decoder_rate(d);
-    s->end = (long long)s->rate * AUDIO_MAX_SECONDS;
-    long long header = _audio_decoder_frames(d);
-    s->frames = header >= 0 ? std::min(header, s->end) : -1;
-    alGetError();
-    alGenBuffers(AUDIO_STREAM_BUFFERS, s->buffers);
-    if (alGetError() != AL_NO_ERROR) memset(s->buffers, 0, sizeof s->buffers);
-    s->source = s->buffers[0] ? _audio_playback(0) : 0;
-    if (!s->source) {
-        *played = false;
-        _audio_stream_free(s);
-        return false;
-    }
-    if (!_audio_stream_fill(a, s, AUDIO_STREAM_PRIMED)) {
-        *played = true;
-        _audio_stream_free(s);
-        return false;
-    }
-    return true;
 }
 
 // The stream of id, with the lock held. Null without a word for ids below 1
@@ -331,13 +344,55 @@ static _AudioStream *_audio_stream(_AudioData *a, int id, const char *caller) {
     return s;
 }
 
+// ---- helpers: refill ------------------------------------------------------------------
+
+// The one refill, for the worker, the page's pump and the loopback render:
+// for each stream whose reader is home, with the lock its played buffers come
+// off the queue and the reader is taken; without it the buffers that top the
+// queue up are decoded into batch; with it again they are queued, the reader
+// goes back, and a source that ran dry while asked to play starts again.
+// Called and returns with hold locked.
+static void _audio_refill(_AudioData *a, std::unique_lock<std::mutex> &hold, _AudioBatch *batch) {
+    for (int i = 1; i < a->stream_count && i < AUDIO_TABLE_SIZE; i++) {
+        _AudioStream *s = &a->streams[i];
+        if (!s->source || s->out) continue;
+        _audio_stream_unqueue(s);
+        int want = AUDIO_STREAM_BUFFERS - s->queued, channels = s->channels;
+        if (want > 0) {
+            s->out = true;
+            hold.unlock();
+            _audio_batch_decode(&s->reader, channels, batch, want);
+            hold.lock();
+            _audio_stream_queue(s, batch);
+            _audio_stream_give(a, s);
+        }
+        ALint state = AL_INITIAL;
+        alGetSourcei(s->source, AL_SOURCE_STATE, &state);
+        if (s->playing && state == AL_STOPPED && s->queued > 0) alSourcePlay(s->source);
+    }
+}
+
 // ---- helpers: device --------------------------------------------------------------
 
 // Makes the record's context on an opened device (null: no engine), with the
 // lock free: the record is not yet shared, or `opening` keeps callers out.
-static void _audio_attach(_AudioData *a, ALCdevice *device, const ALCint *attrs, bool loopback) {
+// `format` lists the loopback device's output attributes (null otherwise);
+// the context asks for the sources the mixer can play at once and no
+// effect sends, or, where the library refuses those, the sources alone.
+static void _audio_attach(_AudioData *a, ALCdevice *device, const ALCint *format, bool loopback) {
     if (device) {
+        ALCint attrs[16] = {ALC_MONO_SOURCES, AUDIO_MONO_SOURCES, ALC_STEREO_SOURCES, AUDIO_STEREO_SOURCES};
+        int n = 4;
+        for (; format && *format; format += 2) {
+            attrs[n++] = format[0];
+            attrs[n++] = format[1];
+        }
+        attrs[n] = ALC_MAX_AUXILIARY_SENDS;
+        attrs[n + 1] = 0;
+        attrs[n + 2] = 0;
         a->context = alcCreateContext(device, attrs);
+        attrs[n] = 0;
+        if (!a->context) a->context = alcCreateContext(device, attrs);
         if (a->context && alcMakeContextCurrent(a->context)) {
             a->engine = device;
             a->loopback = loopback;
@@ -361,7 +416,6 @@ static _AudioData *_audio_record() {
     }
     a->sample_count = 1;
     a->stream_count = 1;
-    a->pcm.resize((size_t)AUDIO_STREAM_FRAMES * AUDIO_DECODE_MAX_CHANNELS);
     _driver_audio = a;
     return a;
 }
@@ -376,27 +430,33 @@ static _AudioData *_audio_hold(std::unique_lock<std::mutex> &hold) {
     return a;
 }
 
+// The started record once the device is open, when it holds an engine; null
+// otherwise. The lock is not kept: for calls that read files first.
+static _AudioData *_audio_engine() {
+    std::unique_lock<std::mutex> hold;
+    _AudioData *a = _audio_hold(hold);
+    return a && a->engine ? a : nullptr;
+}
+
 // ---- helpers: worker ----------------------------------------------------------------
 
 // Opens the default device, then keeps the streams fed until told to quit.
 static void _audio_work(_AudioData *a) {
     _audio_attach(a, alcOpenDevice(nullptr), nullptr, false);
+    _AudioBatch batch;
     std::unique_lock<std::mutex> hold(a->lock);
     a->opening = false;
     a->changed.notify_all();
     while (a->engine && !a->quitting) {
-        _audio_service(a);
+        _audio_refill(a, hold, &batch);
         a->changed.wait_for(hold, std::chrono::milliseconds(AUDIO_SERVICE_MS), [a] { return a->quitting; });
     }
 }
 
-// Thread start and join live here alone, so that a platform without threads
-// can run the open inline instead (and refill streams from elsewhere).
+// Starts the worker where the platform runs threads; false when the caller
+// is to open the device inline (and streams are refilled by the pump).
 static bool _audio_worker_start(_AudioData *a) {
-#ifdef __EMSCRIPTEN__
-    (void)a;
-    return false;  // no threads in the page: opened inline, refilled by _driver_audio_pump
-#endif
+    if (!_driver_platform_threads()) return false;
     a->opening = true;
     try {
         a->worker = std::thread(_audio_work, a);
@@ -417,10 +477,17 @@ static void _audio_worker_join(_AudioData *a) {
     a->worker.join();
 }
 
+// At exit: a device still started is stopped, its worker joined, before the
+// library's own clean-up (a library destructor, run after every atexit
+// function) would find the worker still calling it.
+static void _audio_at_exit() { _driver_audio_deinit(); }
+
 // ---- lifetime -------------------------------------------------------------------------
 
 void _driver_audio_init() {
     if (_driver_audio) return;
+    static bool at_exit = false;
+    if (!at_exit) at_exit = atexit(_audio_at_exit) == 0;
     _AudioData *a = _audio_record();
     if (a && !_audio_worker_start(a)) _audio_attach(a, alcOpenDevice(nullptr), nullptr, false);
 }
@@ -428,11 +495,12 @@ void _driver_audio_init() {
 void _driver_audio_deinit() {
     _AudioData *a = _driver_audio;
     if (!a) return;
-    _audio_worker_join(a);
+    _audio_worker_join(a);  // the caller's thread is now the only one
     if (a->engine) {
         for (int i = 0; i < AUDIO_TABLE_SIZE; i++) {
             for (int k = 0; k < AUDIO_SAMPLE_PLAYBACKS; k++) _audio_release(&a->sample_sounds[i][k]);
-            _audio_stream_free(&a->streams[i]);
+            _audio_stream_release(&a->streams[i]);
+            _audio_decoder_close(a->streams[i].reader.decoder);
         }
         for (int i = 0; i < AUDIO_TABLE_SIZE; i++)
             if (a->samples[i]) alDeleteBuffers(1, &a->samples[i]);
@@ -445,34 +513,54 @@ void _driver_audio_deinit() {
     _driver_audio = nullptr;
 }
 
-bool _driver_audio_is_init() {
-    std::unique_lock<std::mutex> hold;
-    _AudioData *a = _audio_hold(hold);
-    return a && a->engine;
-}
+bool _driver_audio_is_init() { return _audio_engine() != nullptr; }
 
 int _driver_audio_get_ticks() { return (int)driver_timer_get_ticks(); }
 
 void _driver_audio_pump() {
     std::unique_lock<std::mutex> hold;
     _AudioData *a = _audio_hold(hold);
-    if (a && a->engine && !a->loopback && !a->worker.joinable()) _audio_service(a);
+    if (a && a->engine && !a->loopback && !a->worker.joinable()) _audio_refill(a, hold, &a->batch);
 }
 
 // ---- samples ----------------------------------------------------------------------------
 
 int driver_audio_sample_load(const char *path) {
-    std::unique_lock<std::mutex> hold;
-    _AudioData *a = _audio_hold(hold);
-    if (!a || !a->engine) return 0;
+    _AudioData *a = _audio_engine();
+    if (!a) return 0;
     fprintf(stderr, "loading: %s\n", path);
-    ALuint buffer = a->sample_count < AUDIO_TABLE_SIZE ? _audio_decode(_audio_decoder_open_file(path)) : 0;
-    if (!buffer) {
-        fprintf(stderr, "error loading: %s\n", path);
-        return 0;
+    std::vector<short> pcm;
+    int channels = 0, rate = 0;
+    long long frames = 0;
+    if (a->sample_count < AUDIO_TABLE_SIZE) {  // the tables change on this thread only
+        _AudioDecoder *d = _audio_decoder_open_file(path);
+        if (d) {
+            _audio_check(d, path);
+            channels = _audio_decoder_channels(d);
+            rate = _audio_decoder_rate(d);
+            frames = _audio_decode(d, pcm);
+        }
     }
-    a->samples[a->sample_count] = buffer;
-    return a->sample_count++;
+    int id = 0;
+    if (frames > 0) {
+        std::lock_guard<std::mutex> hold(a->lock);
+        ALuint buffer = _audio_buffer(pcm, channels, rate);
+        if (buffer) {
+            id = a->sample_count++;
+            a->samples[id] = buffer;
+        }
+    }
+    if (!id) fprintf(stderr, "error loading: %s\n", path);
+    return id;
+}
+
+// Starts the playbacks together.
+static void _audio_play_together(const ALuint *sources, int n) {
+    if (AUDIO_PLAY_TOGETHER) {
+        if (n) alSourcePlayv(n, sources);
+    } else {
+        for (int k = 0; k < n; k++) alSourcePlay(sources[k]);
+    }
 }
 
 void driver_audio_sample_play(int id, float volume, float pan) {
@@ -502,12 +590,7 @@ void driver_audio_sample_play(int id, float volume, float pan) {
         _audio_set_volume(sounds[k], (float)((double)volume * share[k]));
         start[n++] = sounds[k];
     }
-#ifdef __EMSCRIPTEN__
-    for (int k = 0; k < n; k++) alSourcePlay(start[k]);  // alSourcePlayv throws in the browser
-#else
-    // both start in the same mixing step
-    if (n) alSourcePlayv(n, start);
-#endif
+    _audio_play_together(start, n);
 }
 
 // ---- streams ----------------------------------------------------------------------------
@@ -533,29 +616,65 @@ static bool _audio_read_file(const char *path, std::vector<unsigned char> &bytes
     return true;
 }
 
+// Makes s a stream of the open sound d: its first buffers decoded without
+// the lock, then with it a paused playback with them queued. False (d closed,
+// s empty) when the sound decodes to nothing or OpenAL refuses; `played`
+// tells which.
+static bool _audio_stream_open(_AudioData *a, _AudioStream *s, _AudioDecoder *d, bool *played) {
+    *played = true;
+    s->reader.decoder = d;
+    s->channels = _audio_decoder_channels(d);
+    s->rate = _audio_decoder_rate(d);
+    s->reader.end = (long long)s->rate * AUDIO_MAX_SECONDS;
+    long long header = _audio_decoder_frames(d);
+    s->frames = header >= 0 ? std::min(header, s->reader.end) : -1;
+    _audio_batch_decode(&s->reader, s->channels, &a->batch, AUDIO_STREAM_PRIMED);
+    if (s->reader.ended) s->frames = s->reader.end;
+    {
+        std::lock_guard<std::mutex> hold(a->lock);
+        if (a->batch.count > 0) {
+            alGetError();
+            alGenBuffers(AUDIO_STREAM_BUFFERS, s->buffers);
+            if (alGetError() != AL_NO_ERROR) memset(s->buffers, 0, sizeof s->buffers);
+            s->source = s->buffers[0] ? _audio_playback(0) : 0;
+            *played = s->source != 0;
+        }
+        if (s->source) {
+            _audio_stream_queue(s, &a->batch);
+            return true;
+        }
+        _audio_stream_release(s);
+    }
+    _audio_decoder_close(d);
+    s->reader.decoder = nullptr;
+    return false;
+}
+
 int driver_audio_stream_load(const char *path, bool from_memory) {
-    std::unique_lock<std::mutex> hold;
-    _AudioData *a = _audio_hold(hold);
-    if (!a || !a->engine) return 0;
-    if (a->stream_count >= AUDIO_TABLE_SIZE) {
+    _AudioData *a = _audio_engine();
+    if (!a) return 0;
+    if (a->stream_count >= AUDIO_TABLE_SIZE) {  // the tables change on this thread only
         fprintf(stderr, "stream_load (table full) error: %s\n", path);
         return 0;
     }
     int start = _driver_audio_get_ticks();
-    int id = a->stream_count++;
-    _AudioStream *s = &a->streams[id];
-    _AudioDecoder *d = nullptr;
-    if (from_memory) {
-        if (!_audio_read_file(path, s->bytes)) return id;
-        d = _audio_decoder_open_memory(s->bytes.data(), s->bytes.size());
-    } else {
-        d = _audio_decoder_open_file(path);
+    // the file is read and opened into a stream of our own; the slot gets it with the lock
+    _AudioStream s = {};
+    bool read = !from_memory || _audio_read_file(path, s.bytes);  // a failed read says why and is not timed
+    _AudioDecoder *d = !read         ? nullptr
+                       : from_memory ? _audio_decoder_open_memory(s.bytes.data(), s.bytes.size())
+                                     : _audio_decoder_open_file(path);
+    if (d) _audio_check(d, path);
+    bool played = true, loaded = d && _audio_stream_open(a, &s, d, &played);
+    int id = 0;
+    {
+        std::lock_guard<std::mutex> hold(a->lock);
+        id = a->stream_count++;
+        if (loaded) a->streams[id] = std::move(s);
     }
-    bool played = true;
-    if (!d || !_audio_stream_open(a, s, d, &played)) {
-        if (!d) _audio_stream_free(s);
+    if (!read) return id;
+    if (!loaded)
         fprintf(stderr, played ? "stream_load (soundSource) error: %s\n" : "stream_load (play2d) error: %s\n", path);
-    }
     fprintf(stderr, "stream_load in ticks: %d\n", _driver_audio_get_ticks() - start);
     return id;
 }
@@ -574,7 +693,28 @@ void driver_audio_stream_play(int id, float volume, float seconds) {
     wanted = std::max((double)INT_MIN, std::min((double)INT_MAX, wanted));
     int position = (int)wanted;
     t = _driver_audio_get_ticks();
-    _audio_stream_seek(a, s, (long long)position * s->rate / 1000);
+    // the move: the reader taken, sought and decoded from there without the
+    // lock, the queue replaced with it. A frame past the end is ignored, the
+    // position staying where it was.
+    long long frame = std::max(0LL, (long long)position * s->rate / 1000);
+    _audio_stream_take(a, hold, s);
+    _AudioReader *r = &s->reader;
+    bool inside = frame < r->end && (s->frames < 0 || frame < s->frames);
+    hold.unlock();
+    bool moved = inside && _audio_decoder_seek(r->decoder, frame);
+    if (moved) {
+        r->decoded = frame;
+        _audio_batch_decode(r, s->channels, &a->batch, AUDIO_STREAM_PRIMED);
+    }
+    hold.lock();
+    if (moved) {
+        // a stopped (or never started) source may drop its whole queue at once
+        alSourceStop(s->source);
+        alSourcei(s->source, AL_BUFFER, 0);
+        s->queued = 0;
+        _audio_stream_queue(s, &a->batch);
+    }
+    _audio_stream_give(a, s);
     fprintf(stderr, "setplayposition: %d\n", _driver_audio_get_ticks() - t);
     t = _driver_audio_get_ticks();
     ALint state = AL_INITIAL;
@@ -622,14 +762,14 @@ bool _driver_audio_init_loopback(int rate) {
             (LPALCLOOPBACKOPENDEVICESOFT)alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT");
         if (open_loopback) device = open_loopback(nullptr);
     }
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    const ALCint format[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                             ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
     _AudioData *a = _audio_record();
     if (!a) {
         if (device) alcCloseDevice(device);
         return false;
     }
-    _audio_attach(a, device, attrs, true);
+    _audio_attach(a, device, format, true);
     return a->engine != nullptr;
 }
 
@@ -643,7 +783,7 @@ bool _driver_audio_render(float *out, int frames) {
     // stream runs dry inside one
     for (int done = 0; done < frames;) {
         int n = std::min(frames - done, (int)AUDIO_STREAM_FRAMES);
-        _audio_service(a);
+        _audio_refill(a, hold, &a->batch);
         render(a->engine, out + (size_t)done * 2, n);
         done += n;
     }

@@ -194,6 +194,7 @@ void _driver_platform_doc_saved(const char *path) {
     EM_ASM({ Module['driverSyncDocuments'](UTF8ToString($0)); }, path);
 }
 
+
 // ---------------------------------------------------------------------------
 // Main loop
 

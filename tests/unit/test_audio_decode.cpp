@@ -1,8 +1,8 @@
 // The browser's sound decoder (tuv_driver-decode-stb.cpp, built here for the
 // desktop): the game's WAV files come out sample for sample as libsndfile
 // reads them, its Ogg Vorbis music with the same shape and length; seeking;
-// 8-bit and float WAV; and files that are no sound, or lie about their
-// chunks, are refused without reading past their end.
+// 8-bit and float WAV; files that are no sound, or lie about their chunks,
+// are refused without reading past their end; cut files play what they hold.
 #include "tuv_driver-decode.h"
 
 #include "test_support.h"
@@ -165,15 +165,26 @@ TEST(AudioDecode, FilesThatAreNoSoundAreRefused) {
     EXPECT_EQ(_audio_decoder_open_memory(nullptr, 10), nullptr);
 }
 
+// A data chunk longer than the file: what is there plays, and the frames the
+// header gives are told apart (so a cut file can be named), except for the
+// "length unknown" value streaming writers leave.
 TEST(AudioDecode, WavDataLongerThanTheFilePlaysWhatIsThere) {
-    std::string file = wav(1, 2, 8000, 16, std::string(400, '\2'));
-    memset(&file[40], 0xff, 4);  // data chunk length: 4 GiB
-    // a heap copy of exactly the file, so reading past it would be caught
-    std::vector<char> exact(file.begin(), file.end());
-    Decoder d(_audio_decoder_open_memory(exact.data(), exact.size()));
-    ASSERT_TRUE(d);
-    EXPECT_EQ(_audio_decoder_frames(d.get()), 100);
-    EXPECT_EQ(decode_all(d.get()).samples.size(), 200u);
+    const struct {
+        uint32_t length;
+        long long promised;
+    } cases[] = {{0xffffffffu, -1}, {800, 200}, {400, 100}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        std::string file = wav(1, 2, 8000, 16, std::string(400, '\2'));
+        for (int k = 0; k < 4; k++) file[40 + k] = (char)(c.length >> (8 * k));
+        // a heap copy of exactly the file, so reading past it would be caught
+        std::vector<char> exact(file.begin(), file.end());
+        Decoder d(_audio_decoder_open_memory(exact.data(), exact.size()));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(_audio_decoder_frames(d.get()), 100);
+        EXPECT_EQ(_audio_decoder_promised(d.get()), c.promised);
+        EXPECT_EQ(decode_all(d.get()).samples.size(), 200u);
+    }
 }
 
 } // namespace

@@ -113,6 +113,51 @@ TEST_F(AudioMessages, FailedStreamLoadsStillTakeIds) {
         << log;
 }
 
+// A WAV file cut short names itself and the reason whether it is loaded as a
+// sample or a stream; what it holds still plays, and one cut before its
+// first frame loads nothing. A whole file, and one whose data length is the
+// "unknown" value streaming writers leave, say nothing.
+TEST_F(AudioMessages, CutWavFilesSayWhy) {
+    std::string whole = testsupport::read_file(good);
+    size_t data = whole.find("data");
+    ASSERT_NE(data, std::string::npos);
+    const size_t start = data + 8, frames = (whole.size() - start) / 2;  // 16-bit mono
+    std::string unknown = whole;
+    for (int k = 0; k < 4; k++) unknown[data + 4 + k] = '\xff';
+    const struct {
+        const char *name;
+        std::string bytes;
+        size_t holds;  // frames left; the header gives `frames`
+        bool cut;
+    } cases[] = {
+        {"half.wav", whole.substr(0, start + frames), frames / 2, true},
+        {"header.wav", whole.substr(0, start), 0, true},
+        {"whole.wav", whole, frames, false},
+        {"unknown.wav", unknown, frames, false},
+    };
+    int samples = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.file(c.name);
+        ASSERT_TRUE(write_file(path, c.bytes));
+        std::string why = c.cut ? path + " is cut short: it holds " + std::to_string(c.holds) + " of the " +
+                                      std::to_string(frames) + " frames its header gives\n"
+                                : "";
+        int id = 0;
+        std::string log = capture_stderr([&] { id = driver_audio_sample_load(path.c_str()); });
+        EXPECT_EQ(log, "loading: " + path + "\n" + why + (c.holds ? "" : "error loading: " + path + "\n"));
+        EXPECT_EQ(id, c.holds ? ++samples : 0);
+        for (bool from_memory : {false, true}) {
+            log = capture_stderr([&] { driver_audio_stream_load(path.c_str(), from_memory); });
+            EXPECT_EQ(log.substr(0, why.size()), why) << log;
+        }
+        if (!c.holds) continue;
+        capture_stderr([&] { driver_audio_sample_play(id, 1.0f, 0.0f); });
+        EXPECT_GT(render(0.05).both(), AUDIBLE);
+        render(0.3);
+    }
+}
+
 // Positions in seconds become whole milliseconds, clamped before they become
 // an int: NaN is the start, and 24.9 days or more is the largest position,
 // which lies past the end and leaves the position where it was.

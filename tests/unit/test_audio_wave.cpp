@@ -1,14 +1,20 @@
 // The device's real start-up path (the default device) with OpenAL Soft's
 // wave backend as the sound card: the mix is written to a WAV file in real
-// time, as scripts/audio-capture arranges for the whole game.
+// time, as scripts/audio-capture arranges for the whole game. Also: a slow
+// sample load while the music plays leaves no gap in it.
 #include "test_audio_fixture.h"
 #include "test_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 using namespace audiotest;
 using testsupport::capture_stderr;
+using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
 
@@ -83,6 +89,58 @@ TEST(AudioWaveDevice, DefaultDevicePlaysIntoTheCapture) {
     for (size_t i = 0; i + 1 < shape.size(); i++) bursts += shape[i] != '#' && shape[i + 1] == '#';
     // the stream plays a second: at least two more turns after its first
     EXPECT_GE(bursts, 4u) << "the sample, then the looping stream: " << shape;
+}
+
+// A large sample reaching the loader slowly (through a pipe, over about two
+// seconds) while the music plays: the file is read and decoded outside the
+// audio lock, so the worker keeps the music's queue filled and the capture
+// has no gap between the music's start and its stop.
+TEST(AudioWaveDevice, SlowSampleLoadLeavesNoGapInTheMusic) {
+    std::string music = wave.dir.file("steady.wav"), big = wave.dir.file("big.wav"), pipe = wave.dir.file("pipe.wav");
+    ASSERT_TRUE(write_tone(music, 1.0));
+    ASSERT_TRUE(write_tone(big, 60.0, 220));
+    std::string bytes = read_file(big);
+    ASSERT_GT(bytes.size(), 5000000u);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+    capture_stderr([] { _driver_audio_init(); });
+    ASSERT_TRUE(_driver_audio_is_init());
+    int stream = 0, id = 0;
+    capture_stderr([&] {
+        stream = driver_audio_stream_load(music.c_str(), false);
+        driver_audio_stream_play(stream, 1.0f, 0.0f);
+    });
+    wait_ms(300);
+    std::thread feeder([&] {
+        int fd = open(pipe.c_str(), O_WRONLY);
+        const size_t pieces = 40, piece = bytes.size() / pieces + 1;
+        for (size_t at = 0; fd >= 0 && at < bytes.size(); at += piece) {
+            size_t n = std::min(piece, bytes.size() - at);
+            for (size_t done = 0; done < n;) {
+                ssize_t w = write(fd, bytes.data() + at + done, n - done);
+                if (w <= 0) break;
+                done += (size_t)w;
+            }
+            wait_ms(50);
+        }
+        if (fd >= 0) close(fd);
+    });
+    std::string log = capture_stderr([&] { id = driver_audio_sample_load(pipe.c_str()); });
+    feeder.join();
+    EXPECT_EQ(id, 1) << log;
+    wait_ms(300);
+    driver_audio_stream_stop(stream);
+    wait_ms(300);
+    _driver_audio_deinit();
+
+    std::vector<double> levels = captured_levels(wave.out, 0.05);
+    size_t first = 0, last = levels.size();
+    while (first < levels.size() && levels[first] < AUDIBLE) first++;
+    while (last > first && levels[last - 1] < AUDIBLE) last--;
+    ASSERT_GT(last - first, 45u) << "the music sounds through the load (over 2.25 s)";
+    size_t quiet = 0;
+    for (size_t i = first; i < last; i++) quiet += levels[i] < AUDIBLE;
+    EXPECT_EQ(quiet, 0u) << "of " << last - first << " windows between the music's start and stop";
 }
 
 } // namespace
