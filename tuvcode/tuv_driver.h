@@ -264,7 +264,8 @@ const char *driver_doc_unreadable();
 bool driver_doc_set_aside(const char *fname, const char *why);
 /// Claims the document folder for this process, for as long as the driver is
 /// up. False when another running program holds it (both would write the same
-/// documents); true otherwise, also when there is no folder to claim.
+/// documents); true otherwise, also when there is no folder to claim. Asked
+/// again (before each save), it claims anew a folder deleted and made again.
 bool driver_doc_lock();
 
 // ---------------------------------------------------------------------------
