@@ -3,16 +3,24 @@
 // Owns the start-up and shut-down order of every layer (driver, graphics,
 // fonts, mixer, HTTP client), the current screen, the application keys
 // (Ctrl/Alt/Meta + F and + Q), and loading and saving the game record: a
-// save it cannot read is moved aside, never written over; a second copy of
-// the game on the same folder runs without saving; every quit during play
-// saves the game paused.
+// save it cannot read (or not of its exact size) is moved aside, never
+// written over; a second copy of the game on the same folder runs without
+// saving and says so in the window, as does a copy whose saves would fail;
+// the best score is merged with the stored one, so it never goes down; every
+// quit during play saves the game paused. Without its asset catalogue the
+// game does not start, and reads and writes no save.
 // Calls the driver for files and the window; never draws or plays itself
 // beyond clearing the frame and forwarding to the current screen.
 #include "game.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -25,6 +33,7 @@
 #include "tuv_font.h"
 #include "tuv_gfx.h"
 #include "tuv_mixer.h"
+#include "util/tuv_var.h"
 #include "tuv_web.h"
 
 #ifndef GLORPS_APP_ID
@@ -40,6 +49,7 @@ enum {
     GAME_STEPS_PER_SECOND = 60,
     GAME_DEFAULT_VOLUME = 50,
     GAME_REASON_SIZE = 64,  // why a loaded document cannot be used
+    GAME_NOTICE_SIZE = 128, // the line the screens show when this copy cannot save
 };
 
 // Documents this run must not write: bits of GAME_DOC_*.
@@ -58,6 +68,7 @@ static std::map<std::string, Action *> _game_actions; // name -> action (not own
 static int _game_music_id;                           // stream id of the music last started
 static unsigned _game_nosave;                        // GAME_DOC_* bits not to be written this run
 static Game *_game_running;                          // the game between init and deinit, for the last save
+static char _game_notice[GAME_NOTICE_SIZE];          // why this copy cannot save; empty when it can
 
 // ---- helpers -------------------------------------------------------------
 
@@ -89,6 +100,51 @@ static void _game_keep_aside(const char *fname, const char *why, unsigned doc) {
     if (driver_doc_set_aside(fname, why)) return;
     _game_nosave |= doc;
     fprintf(stderr, "%s will not be saved this run, so that it is kept\n", fname);
+}
+
+// Another copy holds the save folder: this one saves nothing from now on,
+// and says so on standard error and in the window.
+static void _game_lock_lost() {
+    _game_nosave = GAME_DOC_ALL;
+    fprintf(stderr, "another copy of the game is using %s: this one will not save\n", _driver_get_docdir());
+    snprintf(_game_notice, sizeof _game_notice, "Another copy is running: this one will not save");
+}
+
+// Why a save would fail now (a folder that cannot be written), or null: a
+// scratch file is made where the save's own is (beside the file state.dat
+// links to) and removed. A full disk shows only when a save fails.
+static const char *_game_save_blocked() {
+    const char *doc = driver_doc_fname(GAME_STATE_FILE);
+    if (!doc[0]) return "no document folder";
+    char target[PATH_MAX];
+    std::string probe = realpath(doc, target) ? target : doc;
+    probe += ".tmp";
+    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return nullptr;
+}
+
+// Shows why saving fails, unless the window already says this copy does
+// not save.
+static void _game_save_failed(const char *why) {
+    if (_game_notice[0]) return;
+    snprintf(_game_notice, sizeof _game_notice, "Cannot save: %s", why);
+}
+
+// The best score stored by another copy or an earlier run, or 0: only a
+// whole saved game counts. Read without the loader's messages, as it runs
+// before every save.
+static int32_t _game_stored_best() {
+    const char *doc = driver_doc_fname(GAME_STATE_FILE);
+    FILE *f = doc[0] ? fopen(doc, "rb") : nullptr;
+    if (!f) return 0;
+    static Game stored;  // 11 KiB: not on the stack of a signal-time save
+    size_t got = fread(&stored, 1, sizeof stored, f);
+    bool whole = got == sizeof stored && fgetc(f) == EOF;
+    fclose(f);
+    return whole && stored.valid == 1 ? stored.level.best : 0;
 }
 
 // The process ends without the main loop (the display is gone): save the
@@ -126,17 +182,24 @@ State::~State() {}
 
 void Game::clear() { memset(static_cast<void *>(this), 0, sizeof *this); }
 
-void Game::init() {
+bool Game::init() {
     hello_init(*this);
     driver_init();
     driver_set_gamename(GLORPS_APP_ID);
     driver_set_caption("GLORPS");
-    _game_nosave = 0;
-    if (!driver_doc_lock()) {
-        _game_nosave = GAME_DOC_ALL;
-        fprintf(stderr, "another copy of the game is using %s: this one will not save\n", _driver_get_docdir());
+    // Every picture, font and sound is named in the catalogue: without it
+    // there is no game to show, and quitting would save a blank Menu over
+    // the player's game. The driver has said why.
+    if (driver_data_catalogue()->type != VAR_DICT) {
+        driver_deinit();
+        return false;
     }
+    _game_nosave = 0;
+    _game_notice[0] = '\0';
+    if (!driver_doc_lock()) _game_lock_lost();
     load();
+    if (!_game_nosave)
+        if (const char *why = _game_save_blocked()) _game_save_failed(why);
     driver_timer_set(GAME_STEPS_PER_SECOND);
     tuv_web_init();
     hello_prefetch(state);  // the first screen's pictures decode while the window opens
@@ -149,6 +212,7 @@ void Game::init() {
     driver_set_exit_hook(_game_last_save);
     fprintf(stderr, "sizeof(level) = %dk\n", (int)(sizeof level / 1024));
     fprintf(stderr, "sizeof(game) = %dk\n", (int)(sizeof *this / 1024));
+    return true;
 }
 
 void Game::deinit() {
@@ -248,15 +312,27 @@ void Game::load() {
     int got = driver_doc_load(GAME_STATE_FILE, this, GAME_RECORD_SIZE);
     const char *why = driver_doc_unreadable();
     char bad[GAME_REASON_SIZE];
-    if (!why && got > 0 && valid != 1) {
+    if (!why && got > 0 && got < GAME_RECORD_SIZE) {
+        // a record cut short: its missing words would be taken as zeros
+        snprintf(bad, sizeof bad, "cut short: %d of %d bytes", got, (int)GAME_RECORD_SIZE);
+        why = bad;
+    } else if (!why && got > 0 && valid != 1) {
         snprintf(bad, sizeof bad, "not a saved game: its first word is %d", (int)valid);
         why = bad;
     }
     if (why) _game_keep_aside(GAME_STATE_FILE, why, GAME_DOC_STATE);
-    if (valid != 1) clear();
+    if (why || valid != 1) clear();
     memset(&settings, 0, sizeof settings);
-    driver_doc_load(GAME_SETTINGS_FILE, &settings, GAME_SETTINGS_SIZE);
-    if ((why = driver_doc_unreadable())) _game_keep_aside(GAME_SETTINGS_FILE, why, GAME_DOC_SETTINGS);
+    got = driver_doc_load(GAME_SETTINGS_FILE, &settings, GAME_SETTINGS_SIZE);
+    why = driver_doc_unreadable();
+    if (!why && got > 0 && got < GAME_SETTINGS_SIZE) {
+        snprintf(bad, sizeof bad, "cut short: %d of %d bytes", got, (int)GAME_SETTINGS_SIZE);
+        why = bad;
+    }
+    if (why) {
+        _game_keep_aside(GAME_SETTINGS_FILE, why, GAME_DOC_SETTINGS);
+        memset(&settings, 0, sizeof settings);
+    }
     if (settings.valid <= 0) {
         settings.music_volume = GAME_DEFAULT_VOLUME;
         settings.sound_volume = GAME_DEFAULT_VOLUME;
@@ -267,14 +343,28 @@ void Game::load() {
     settings_sync();
     valid = 1;
     quit = 0;
+    // Every start is in full screen: the swap for a web page ends with the
+    // run that made it.
+    mode_swap = 0;
     // A saved state that names no screen (none saved, or a damaged file)
     // starts in the Menu rather than in nothing.
     if (!get_state(state)) state = GAME_STATE_MENU;
 }
 
+// The lock is asked for again before every save: the folder may have been
+// deleted and made anew, and another copy may hold the new one.
 void Game::save() {
-    if (!(_game_nosave & GAME_DOC_SETTINGS)) driver_doc_save(GAME_SETTINGS_FILE, &settings, GAME_SETTINGS_SIZE);
-    if (!(_game_nosave & GAME_DOC_STATE)) driver_doc_save(GAME_STATE_FILE, this, GAME_RECORD_SIZE);
+    if (_game_nosave != GAME_DOC_ALL && !driver_doc_lock()) _game_lock_lost();
+    bool ok = true;
+    if (!(_game_nosave & GAME_DOC_SETTINGS)) ok &= driver_doc_save(GAME_SETTINGS_FILE, &settings, GAME_SETTINGS_SIZE);
+    if (!(_game_nosave & GAME_DOC_STATE)) {
+        level.best = std::max(level.best, _game_stored_best());
+        ok &= driver_doc_save(GAME_STATE_FILE, this, GAME_RECORD_SIZE);
+    }
+    if (!ok) {
+        const char *why = _game_save_blocked();
+        _game_save_failed(why ? why : "the last save failed");
+    }
 }
 
 // Texts from a file may fill their field without a NUL: read them bounded.
@@ -343,6 +433,8 @@ void Game::volume_reset() { mixer_stream_volume(_game_music_id, settings.music_v
 void game_init(Game &game) { hello_init(game); }
 
 void register_action(const char *name, Action *action) { _game_actions[name] = action; }
+
+const char *game_notice() { return _game_notice; }
 
 void game_set_scale() {
     int ww = 0, wh = 0, cw = 0, ch = 0;

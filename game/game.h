@@ -127,7 +127,8 @@ public:
     uint32_t fbo_tex;      // GL texture of the slime mask; 0 after a video reset
 
     void clear();          // all zero bytes: no game, every blob slot free
-    void init();           // start-up: layers, record, window, first state
+    bool init();           // start-up: layers, record, window, first state; false
+                           // (layers down, nothing read or written) without the catalogue
     void deinit();         // leave the state, save, stop the layers
     void loop();           // the logic steps due this frame
     void paint();          // one frame
@@ -182,3 +183,4 @@ void hello_prefetch(int state); // starts decoding the pictures the screen `stat
 void game_init(Game &game);    // the game's own registration hook: hello_init
 void register_action(const char *name, Action *action);  // replaces by name
 void game_set_scale();         // fits the canvas into the window
+const char *game_notice();     // why this copy cannot save, one line for the screens; "" when it can

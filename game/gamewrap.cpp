@@ -7,7 +7,9 @@ void game_init() {
     if (_game) return;
     _game = new Game;
     _game->clear();  // no game, every blob slot free
-    _game->init();
+    if (_game->init()) return;
+    delete _game;  // no catalogue: no game to forward to
+    _game = nullptr;
 }
 
 void game_loop() {

@@ -4,7 +4,7 @@
 #pragma once
 #include "game.h"
 
-void game_init();         // makes and starts the Game; nothing when one exists
+void game_init();         // makes and starts the Game; nothing when one exists or it cannot start
 void game_loop();         // these three do nothing without a Game
 void game_paint();
 void game_event(Event e);

@@ -28,6 +28,8 @@ enum {
     HELLO_COLUMN_W = 307,
     HELLO_SPACER_H = 10,
     HELLO_TEXT_MAX = 32,      // "Best: " and any int
+    HELLO_NOTICE_PAD = 3,     // around the save notice's text, above and below
+    HELLO_NOTICE_BG = 0x000000,
 };
 static const double HELLO_LINK_SCALE = 0.65;  // of the link image's natural size
 
@@ -57,6 +59,18 @@ static bool _hello_any_key(const Event &e) {
 static void _hello_row(Table *table, Widget *w) {
     table->tr();
     table->td(w, 1, 1, -1, -1);
+}
+
+// Why this copy cannot save, along the bottom of the canvas on a dark strip,
+// so that a player never plays a game that will be lost unawares. Drawn
+// outside the widget tree: it takes no clicks from the screen under it.
+static void _hello_notice_paint() {
+    const char *text = game_notice();
+    if (!text[0]) return;
+    int font = font_load("font1");
+    int h = (int)font_get_height(font, text, PLAY_CANVAS_W) + 2 * HELLO_NOTICE_PAD;
+    gfx_fill(HELLO_NOTICE_BG, 0, PLAY_CANVAS_H - h, PLAY_CANVAS_W, h);
+    font_draw(font, text, 0, (float)(PLAY_CANVAS_H - h + HELLO_NOTICE_PAD), PLAY_CANVAS_W, FONT_ALIGN_CENTER);
 }
 
 // ---- registration --------------------------------------------------------
@@ -128,6 +142,7 @@ void Menu::paint() {
     gfx_img_blit(gfx_img_load("title"), 0, HELLO_TITLE_Y, HELLO_TITLE_SIZE, HELLO_TITLE_SIZE);
     container->resize();
     container->paint();
+    _hello_notice_paint();
 }
 
 void Menu::event(Event e) {
@@ -162,6 +177,11 @@ void Notice::paint() {
     gfx_ortho();
     container->resize();
     container->paint();
+}
+
+void Pause::paint() {
+    Notice::paint();
+    _hello_notice_paint();
 }
 
 void Pause::event(Event e) {

@@ -30,7 +30,7 @@ class Menu : public Screen {
 public:
     using Screen::Screen;
     void init() override;          // starts "intro", builds best score, spacer and link
-    void paint() override;         // title picture, then the widgets
+    void paint() override;         // title picture, the widgets, why this copy cannot save
     void event(Event e) override;
 };
 
@@ -49,6 +49,7 @@ private:
 class Pause : public Notice {
 public:
     explicit Pause(Game *game) : Notice(game, "Pause") {}
+    void paint() override;  // the notice, then why this copy cannot save, if so
     void event(Event e) override;
 };
 

@@ -34,7 +34,7 @@ extern "C" int SDL_main(int argc, char **argv) {
         return 0;
     }
     game.clear();  // no game, every blob slot free
-    game.init();
+    if (!game.init()) return 1;  // no catalogue: said why, nothing saved
     driver_main_loop(_main_frame);
     game.deinit();
     return 0;

@@ -35,6 +35,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -422,9 +423,20 @@ void _driver_platform_deinit() {
     }
 }
 
+// Whether the folder locked by fd is still the one at dir: deleted and made
+// anew (or replaced), it is another folder that this lock does not cover.
+static bool _driver_lock_holds(int fd, const char *dir) {
+    struct stat held, now;
+    return fstat(fd, &held) == 0 && stat(dir, &now) == 0 && held.st_dev == now.st_dev &&
+           held.st_ino == now.st_ino;
+}
+
+// Asked again before every save: the lock held stays when its folder is the
+// one on disk; otherwise the folder now there is locked anew.
 int _driver_platform_lock(const char *dir) {
     _DriverPlatform *pf = _driver_platform();
     if (!pf) return -1;
+    if (pf->lock_fd >= 0 && _driver_lock_holds(pf->lock_fd, dir)) return 1;
     int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

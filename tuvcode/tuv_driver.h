@@ -239,8 +239,9 @@ const char *driver_data_fname(const char *fname);  ///< data folder + "/" + fnam
 std::string driver_data_load(const char *fname);   ///< whole data file, binary-safe; empty if missing
 /// The asset catalogue "data.json" decoded once and shared by the modules that
 /// read it (graphics, fonts, mixer): decoded again only when the file differs
-/// (path, size, change time). Never null; a missing or broken file gives an
-/// empty or partial value, and once (per file) the line "cannot read the
+/// (path, size, change time). Never null; a missing or broken file gives a
+/// value that is no dictionary (none of a broken file is used), and once
+/// (per file) the line "cannot read the
 /// asset catalogue <path>: <reason>" on standard error. Main thread only.
 std::shared_ptr<var> driver_data_catalogue();
 
@@ -265,7 +266,8 @@ const char *driver_doc_unreadable();
 bool driver_doc_set_aside(const char *fname, const char *why);
 /// Claims the document folder for this process, for as long as the driver is
 /// up. False when another running program holds it (both would write the same
-/// documents); true otherwise, also when there is no folder to claim.
+/// documents); true otherwise, also when there is no folder to claim. Asked
+/// again (before each save), it claims anew a folder deleted and made again.
 bool driver_doc_lock();
 
 // ---------------------------------------------------------------------------

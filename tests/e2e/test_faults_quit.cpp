@@ -1,9 +1,11 @@
 // Every way a run can end, through the real game under Xvfb: each saves a
 // game in play as paused, with the pointer button let go. Also what must
 // not lose a player's progress around it: focus lost during play, a second
-// copy of the game on the same folder, a save the player cannot read, a
-// folder the player cannot write (the game run as an unprivileged user with
-// setpriv), and a screen smaller than the window (a private Xvfb).
+// copy of the game on the same folder (also one started after the folder was
+// deleted under the first), a save the player cannot read, a folder the
+// player cannot write (the game run as an unprivileged user with setpriv),
+// and a screen smaller than the window (a private Xvfb). A copy that will
+// not save says so in its window (screenshots).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -123,6 +125,30 @@ void set_focus(bool to_game) {
     XCloseDisplay(d);
 }
 
+// The line saying why this copy cannot save: a dark strip along the bottom
+// of the canvas with light text in its middle.
+bool notice_shown(const e2e::Shot &shot) {
+    int dark = 0, n = 0;
+    for (double y = 298; y < 319; y += 1)
+        for (double x = 1; x < 479; x += 2, n++) dark += shot.canvas_at(x, y).luma() < 24;
+    auto text = shot.bright_span(0, 480, 298, 319, 160);
+    return dark > n / 2 && text.first > 20 && text.second < 460 && text.second - text.first > 150;
+}
+
+// Whether the window shows that notice within a few seconds (a window just
+// mapped or a screen just entered takes some frames). Asked for its absence:
+// one shot after a pause.
+bool notice_seen(bool expected = true) {
+    e2e::Shot shot;
+    bool seen = false;
+    for (int t = 0; t < (expected ? 6000 : 1); t += 200) {
+        faults::sleep_ms(expected ? 200 : 600);
+        EXPECT_TRUE(shot.grab());
+        if ((seen = notice_shown(shot)) == expected) break;
+    }
+    return seen;
+}
+
 class QuitFaults : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -231,11 +257,79 @@ TEST_F(QuitFaults, SecondCopyRunsWithoutSaving) {
               std::string::npos)
         << second.log();
     EXPECT_EQ(first.log().find("another copy"), std::string::npos);
+    // The second copy's window (on top) says so once paused; the first
+    // copy's says nothing.
+    set_focus(false);
+    EXPECT_TRUE(notice_seen());
     kill(second.pid(), SIGTERM);
     EXPECT_EQ(second.wait_exit(), 0) << second.log();
     EXPECT_EQ(read_file(doc("state.dat")), record) << "the second copy saved";
+    EXPECT_FALSE(notice_seen(false));
     kill(first.pid(), SIGTERM);
     EXPECT_EQ(first.wait_exit(), 0) << first.log();
+    Saved s = saved(read_file(doc("state.dat")));
+    EXPECT_EQ(s.state, GAME_STATE_PAUSE);
+    EXPECT_EQ(s.best, 42);
+}
+
+// Two copies started from the Menu: the second one's Menu says that it will
+// not save, before the player starts a game in it.
+TEST_F(QuitFaults, SecondCopySaysSoOnItsMenu) {
+    faults::Game first(home.path()), second(home.path());
+    TempDir logs;
+    second.logs_in(logs.path());
+    ASSERT_TRUE(first.start()) << first.log();
+    EXPECT_FALSE(notice_seen(false));
+    ASSERT_TRUE(second.start()) << second.log();
+    EXPECT_TRUE(notice_seen());
+    kill(second.pid(), SIGTERM);
+    EXPECT_EQ(second.wait_exit(), 0) << second.log();
+    kill(first.pid(), SIGTERM);
+    EXPECT_EQ(first.wait_exit(), 0) << first.log();
+}
+
+// The save folder deleted while a copy runs, then a second copy started on
+// the new folder: the first one no longer holds the folder on disk, so at
+// quit it does not save over the second's game and says why; the second's
+// save is the one kept.
+TEST_F(QuitFaults, FolderDeletedUnderACopyKeepsTheSecondCopysSave) {
+    ASSERT_TRUE(write_file(doc("state.dat"), play_record()));  // best 42, in play
+    faults::Game first(home.path()), second(home.path());
+    TempDir logs;
+    second.logs_in(logs.path());
+    ASSERT_TRUE(first.start()) << first.log();
+    ASSERT_EQ(faults::run({"rm", "-rf", home.file(GLORPS_APP_ID)}), 0);  // "delete the folder to start afresh"
+    ASSERT_TRUE(second.start()) << second.log();
+    EXPECT_EQ(second.log().find("another copy"), std::string::npos) << second.log();
+    faults::xdo({"mousemove", "1000", "700"});  // beside the Menu's column
+    faults::xdo({"click", "1"});                // a new game in the second copy
+    faults::sleep_ms(500);
+
+    kill(first.pid(), SIGTERM);
+    EXPECT_EQ(first.wait_exit(), 0) << first.log();
+    EXPECT_NE(first.log().find("another copy of the game is using " + home.file(GLORPS_APP_ID) +
+                               ": this one will not save\n"),
+              std::string::npos)
+        << first.log();
+    EXPECT_FALSE(file_exists(doc("state.dat"))) << "the first copy saved into the second's folder";
+    kill(second.pid(), SIGTERM);
+    EXPECT_EQ(second.wait_exit(), 0) << second.log();
+    Saved s = saved(read_file(doc("state.dat")));
+    EXPECT_EQ(s.state, GAME_STATE_PAUSE);  // the second's new game, paused
+    EXPECT_EQ(s.best, 0) << "the first copy's game came back";
+    EXPECT_LT(s.ticks, 1000);
+}
+
+// The first copy on its own, after its folder was deleted and nothing else
+// took the new one: it saves there, as before.
+TEST_F(QuitFaults, FolderDeletedUnderTheOnlyCopyIsSavedAgain) {
+    ASSERT_TRUE(write_file(doc("state.dat"), play_record()));
+    faults::Game game(home.path());
+    ASSERT_TRUE(game.start()) << game.log();
+    ASSERT_EQ(faults::run({"rm", "-rf", home.file(GLORPS_APP_ID)}), 0);
+    kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.wait_exit(), 0) << game.log();
+    EXPECT_EQ(game.log().find("another copy"), std::string::npos) << game.log();
     Saved s = saved(read_file(doc("state.dat")));
     EXPECT_EQ(s.state, GAME_STATE_PAUSE);
     EXPECT_EQ(s.best, 42);
@@ -269,6 +363,7 @@ TEST_F(QuitFaults, UnreadableSaveAndReadOnlyFolderAsAPlayer) {
         EXPECT_EQ(log.find("file not found: " + doc("state.dat")), std::string::npos) << log;
         EXPECT_NE(log.find("state.dat cannot be used (Permission denied): kept as " + doc("state.dat.unreadable") + "\n"),
                   std::string::npos) << log;
+        EXPECT_FALSE(notice_seen(false));
         EXPECT_EQ(game.quit(), 0) << game.log();
     }
     EXPECT_EQ(read_file(doc("state.dat.unreadable")), record);
@@ -282,6 +377,8 @@ TEST_F(QuitFaults, UnreadableSaveAndReadOnlyFolderAsAPlayer) {
         faults::Game game(home.path(), env, wrapper);
         game.logs_in(logs.path());
         ASSERT_TRUE(game.start()) << game.log();
+        // the saved game, paused, and the window says at once that it will not be saved
+        EXPECT_TRUE(notice_seen());
         EXPECT_EQ(game.quit(), 0) << game.log();
         std::string log = game.log();
         EXPECT_NE(log.find("cannot save " + doc("settings.dat") + ": Permission denied\n"), std::string::npos) << log;

@@ -444,6 +444,15 @@ TEST_F(GameSession, MoreGamesLinkOpensThePageAndStartsNoGame) {
     EXPECT_EQ(active_blobs(*saved), 0);
     EXPECT_EQ(read_file(calls), "http://" GLORPS_MORE_GAMES_HOST "/glorps/more.php\n");
     use_test_url_opener();
+
+    // It quit in a window (the record says so); the next start is in full
+    // screen all the same.
+    EXPECT_EQ(saved->mode_swap, 1);
+    game.start();
+    Shot next = shot_when(menu_shown);
+    EXPECT_EQ(next.canvas.ww, 1280);
+    EXPECT_EQ(next.canvas.wh, 1024);
+    ASSERT_EQ(game.quit(), 0) << game.log();
 }
 
 TEST_F(GameSession, ControlFOnEveryScreenKeepsItsImagesAndFonts) {

@@ -188,7 +188,7 @@ TEST_F(RecordLoad, FullStateRestoresTheGameAndSavesBackTheSameBytes) {
     EXPECT_EQ(raw(&game->level, GAME_LEVEL_SIZE), raw(&saved->level, GAME_LEVEL_SIZE));
     EXPECT_EQ(game->state, GAME_STATE_PAUSE);
     EXPECT_EQ(game->reserved[0], 77);
-    EXPECT_EQ(game->mode_swap, 1);  // kept as loaded
+    EXPECT_EQ(game->mode_swap, 0);  // saved as 1: every start is in full screen
     EXPECT_EQ(game->quit, 0);
     EXPECT_EQ(game->settings.music_volume, 0);  // a silent choice is kept...
     EXPECT_EQ(game->settings.sound_volume, 80);
@@ -196,13 +196,14 @@ TEST_F(RecordLoad, FullStateRestoresTheGameAndSavesBackTheSameBytes) {
     EXPECT_EQ(game->settings.spare, 7);
     EXPECT_STREQ(game->settings.stamp, "time|1700000000");
 
-    // Saving without a tick in between: only settings, quit, fbo, fbo_tex differ.
+    // Saving without a tick in between: only settings, quit, mode_swap, fbo,
+    // fbo_tex differ.
     game->save();
     std::string before = raw(saved.get(), GAME_RECORD_SIZE);
     std::string after = read_file(dir.file("state.dat"));
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after.substr(0, 11348), before.substr(0, 11348));
-    EXPECT_EQ(after.substr(11628, 4), before.substr(11628, 4));
+    EXPECT_EQ(word_at(after, 11628), 0);
     EXPECT_EQ(read_file(dir.file("settings.dat")), raw(&game->settings, GAME_SETTINGS_SIZE));
     EXPECT_EQ(after.substr(11348, 276), raw(&game->settings, GAME_SETTINGS_SIZE));
 }
@@ -265,19 +266,82 @@ TEST_F(RecordLoad, UnusableStateFilesLeaveAClearedRecordAndAreKept) {
     EXPECT_FALSE(file_exists(dir.file("state.dat.unreadable.4")));
 }
 
-TEST_F(RecordLoad, ShortStateFillsOnlyItsBytes) {
+// Only documents of their exact size are used: a save cut short (first word
+// still 1) is kept aside with its size, never half-loaded nor written over.
+TEST_F(RecordLoad, CutShortSavesAreKeptAsideNotTaken) {
     auto saved = sample_record();
     saved->state = GAME_STATE_PLAY;
-    // Up to and including ticks (offset 44); blob slots onward stay cleared.
-    ASSERT_TRUE(write_file(dir.file("state.dat"), raw(saved.get(), 48)));
-    load();
-    EXPECT_EQ(game->state, GAME_STATE_PLAY);
-    EXPECT_EQ(game->level.best, 412);
-    EXPECT_EQ(game->level.ticks, 3605);
-    EXPECT_EQ(raw(game->level.blobs, sizeof game->level.blobs),
-              std::string(sizeof game->level.blobs, '\0'));
-    EXPECT_EQ(game->level.wave_timer, 0);
-    EXPECT_EQ(game->mode_swap, 0);
+    std::string full = raw(saved.get(), GAME_RECORD_SIZE);
+    std::string settings = raw(&saved->settings, GAME_SETTINGS_SIZE);
+    struct { const char *file; std::string bytes; const char *why; } cases[] = {
+        {"state.dat", full.substr(0, 3), "cut short: 3 of 11640 bytes"},
+        {"state.dat", full.substr(0, 8), "cut short: 8 of 11640 bytes"},
+        {"state.dat", full.substr(0, 100), "cut short: 100 of 11640 bytes"},
+        {"state.dat", full.substr(0, GAME_RECORD_SIZE - 1), "cut short: 11639 of 11640 bytes"},
+        {"settings.dat", "music=100 sound=100 xyz\n", "cut short: 24 of 276 bytes"},
+        {"settings.dat", settings.substr(0, 4), "cut short: 4 of 276 bytes"},
+        {"settings.dat", settings.substr(0, GAME_SETTINGS_SIZE - 1), "cut short: 275 of 276 bytes"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.why);
+        unlink(dir.file("state.dat").c_str());
+        unlink(dir.file("settings.dat").c_str());
+        unlink(dir.file(std::string(c.file) + ".unreadable").c_str());
+        bool state = std::string(c.file) == "state.dat";
+        // the other document whole, so only the cut one is refused
+        ASSERT_TRUE(write_file(dir.file("state.dat"), state ? c.bytes : full));
+        ASSERT_TRUE(write_file(dir.file("settings.dat"), state ? settings : c.bytes));
+        std::string log = load();
+        EXPECT_NE(log.find(std::string(c.file) + " cannot be used (" + c.why + "): kept as ./" + c.file +
+                           ".unreadable\n"),
+                  std::string::npos)
+            << log;
+        if (state) {
+            EXPECT_EQ(raw(&game->level, GAME_LEVEL_SIZE), std::string(GAME_LEVEL_SIZE, '\0'));
+            EXPECT_EQ(game->state, GAME_STATE_MENU);
+            EXPECT_EQ(game->settings.music_volume, 0);  // settings.dat still used
+        } else {
+            EXPECT_EQ(game->level.best, 412);  // state.dat still used
+            EXPECT_EQ(game->settings.music_volume, 50);
+            EXPECT_EQ(game->settings.sound_volume, 50);
+            EXPECT_STREQ(game->settings.name, "");
+        }
+        game->save();
+        EXPECT_EQ(read_file(dir.file(std::string(c.file) + ".unreadable")), c.bytes);
+        EXPECT_EQ(read_file(dir.file(c.file)).size(), state ? (size_t)GAME_RECORD_SIZE : (size_t)GAME_SETTINGS_SIZE);
+    }
+}
+
+// The stored best score is merged in before every save: a copy (or a tab)
+// that saves a lower best never takes the higher one away.
+TEST_F(RecordLoad, BestScoreNeverGoesDownOnSave) {
+    auto stored = sample_record();  // best 412
+    std::string cut = raw(stored.get(), GAME_RECORD_SIZE - 1);
+    std::string not_a_game = raw(stored.get(), GAME_RECORD_SIZE);
+    not_a_game[0] = 2;
+    struct { const char *what; bool write; std::string bytes; int32_t ours, want; } cases[] = {
+        {"stored higher", true, raw(stored.get(), GAME_RECORD_SIZE), 120, 412},
+        {"ours higher", true, raw(stored.get(), GAME_RECORD_SIZE), 500, 500},
+        {"nothing stored", false, "", 37, 37},
+        {"stored cut short", true, cut, 37, 37},
+        {"stored not a game", true, not_a_game, 37, 37},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(dir.file("state.dat").c_str());
+        load();
+        if (c.write) {
+            ASSERT_TRUE(write_file(dir.file("state.dat"), c.bytes));  // written while this copy ran
+        }
+        game->level.best = c.ours;
+        game->level.score = 9;
+        capture_stderr([&] { game->save(); });
+        std::string after = read_file(dir.file("state.dat"));
+        ASSERT_EQ(after.size(), (size_t)GAME_RECORD_SIZE);
+        EXPECT_EQ(word_at(after, offsetof(Game, level) + offsetof(Level, best)), c.want);
+        EXPECT_EQ(word_at(after, offsetof(Game, level) + offsetof(Level, score)), 9);  // the game itself is ours
+        EXPECT_EQ(game->level.best, c.want);
+    }
 }
 
 TEST_F(RecordLoad, SettingsComeOnlyFromTheSettingsFile) {
@@ -292,7 +356,6 @@ TEST_F(RecordLoad, SettingsComeOnlyFromTheSettingsFile) {
         {"277 bytes", true, good_bytes + 'x', 50, ""},
         {"valid 0", true, raw(&unsaved, GAME_SETTINGS_SIZE), 50, "ada"},
         {"valid 1, music 0", true, good_bytes, 0, "ada"},
-        {"first 4 bytes (valid 1)", true, good_bytes.substr(0, 4), 0, ""},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
