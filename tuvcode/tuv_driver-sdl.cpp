@@ -58,6 +58,7 @@ enum {
     DRIVER_DEPTH_BITS = 16,
     DRIVER_STENCIL_BITS = 8,
     DRIVER_TIMER_PATTERN = 37,        // steps over which the fractional ms are spread
+    DRIVER_TIMER_FLOAT_STEPS = (1 << 24) / 37,  // steps whose step * 37 a float holds exactly
     DRIVER_VIDEO_STARTS = 5,          // starts of the video subsystem tried per mode at most
     DRIVER_VIDEO_RETRY_MS = 100,      // pause before the next start, times the starts so far
     DRIVER_HELD_EVENTS = 256,         // input kept across a restart of the video subsystem
@@ -575,14 +576,21 @@ int _driver_timer_step_len(int fps, unsigned long long step) {
     float frac = std::fabs(ms - (float)whole);
     if (frac == 0) return whole;
     int threshold = (int)(frac * DRIVER_TIMER_PATTERN);
-    // One more ms when t % 37 < threshold, t = (step * 37) * frac truncated.
-    // frac is a whole multiple of ms's last bit, 2^-bits, so 2^bits steps
-    // add a whole multiple of 37 to t: the step taken modulo 2^bits gives the
-    // same t % 37, and keeps the product exact in a double for every step
-    // (below 2^52 while |ms| >= 1).
-    int bits = 23 - std::ilogb(ms);
-    unsigned long long f = bits < 58 ? step & ((1ull << bits) - 1) : step;
-    double t = std::floor((double)(f * DRIVER_TIMER_PATTERN) * (double)frac);
+    // One more ms when t % 37 < threshold, t = (step * 37) * frac truncated,
+    // in floats while step * 37 is exact as one (the first two hours at
+    // 60 fps). Past that, exactly: frac is a whole multiple of ms's last bit,
+    // 2^-bits, so 2^bits steps add a whole multiple of 37 to t; the step
+    // taken modulo 2^bits gives the same t % 37 and keeps the product exact in
+    // a double for every step (below 2^52 while |ms| >= 1).
+    double t;
+    if (step <= DRIVER_TIMER_FLOAT_STEPS) {
+        float product = (float)(step * DRIVER_TIMER_PATTERN) * frac;  // rounded to a float
+        t = (double)(long long)product;
+    } else {
+        int bits = 23 - std::ilogb(ms);
+        unsigned long long f = bits < 58 ? step & ((1ull << bits) - 1) : step;
+        t = std::floor((double)(f * DRIVER_TIMER_PATTERN) * (double)frac);
+    }
     if (std::fmod(t, DRIVER_TIMER_PATTERN) >= threshold) return whole;
     return ms > 0 ? whole + 1 : whole - 1;
 }

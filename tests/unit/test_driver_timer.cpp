@@ -59,7 +59,10 @@ TEST_F(DriverTimer, StepLengthsFollowThe37StepPattern) {
 // periodic in 37 steps: the pattern drifts over hours (at 60 steps a second
 // two 17 ms steps in three after a day of uptime) and must stay exact for
 // any 64-bit step count, well past where step * 37 leaves an int (day 11) and
-// the step count leaves one (day 414). Figures from exact rational arithmetic.
+// the step count leaves one (day 414). While step * 37 fits a float's
+// mantissa the product is rounded to a float, as the pattern is defined (59
+// fps parts from exact arithmetic at step 5842, 60 fps at 28342); past that,
+// figures from exact rational arithmetic.
 TEST(DriverTimerPattern, ExactForAnyStepCount) {
     struct Case {
         int fps;
@@ -69,6 +72,8 @@ TEST(DriverTimerPattern, ExactForAnyStepCount) {
     };
     const Case cases[] = {
         {60, 0, {17, 16, 17, 16, 16, 17}, 60434},
+        {60, 28340, {17, 16, 16, 17, 16, 16}, 61224},
+        {59, 5840, {17, 16, 16, 17, 17, 17}, 62704},
         {60, 57024000ull, {16, 17, 17, 16, 17, 17}, 61666},  // day 11
         {60, 2147483645ull, {17, 16, 17, 17, 16, 17}, 60435},  // across 2^31
         {60, 1000000000001ull, {17, 17, 16, 17, 17, 16}, 61667},
