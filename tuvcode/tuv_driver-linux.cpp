@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -431,8 +432,21 @@ static bool _driver_lock_holds(int fd, const char *dir) {
            held.st_ino == now.st_ino;
 }
 
+// Whether the folder open as fd holds no entries yet.
+static bool _driver_folder_empty(int fd) {
+    DIR *d = fdopendir(dup(fd));
+    if (!d) return false;
+    bool empty = true;
+    for (struct dirent *e; empty && (e = readdir(d)) != nullptr;)
+        empty = strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0;
+    closedir(d);
+    return empty;
+}
+
 // Asked again before every save: the lock held stays when its folder is the
-// one on disk; otherwise the folder now there is locked anew.
+// one on disk; otherwise the folder now there is locked anew, but taken over
+// only while empty: saves in it came from another copy started meanwhile,
+// which may have quit already.
 int _driver_platform_lock(const char *dir) {
     _DriverPlatform *pf = _driver_platform();
     if (!pf) return -1;
@@ -443,6 +457,10 @@ int _driver_platform_lock(const char *dir) {
         int err = errno;
         close(fd);
         return err == EWOULDBLOCK ? 0 : -1;
+    }
+    if (pf->lock_fd >= 0 && !_driver_folder_empty(fd)) {
+        close(fd);
+        return 0;
     }
     if (pf->lock_fd >= 0) close(pf->lock_fd);
     pf->lock_fd = fd;

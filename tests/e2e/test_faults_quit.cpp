@@ -288,36 +288,46 @@ TEST_F(QuitFaults, SecondCopySaysSoOnItsMenu) {
     EXPECT_EQ(first.wait_exit(), 0) << first.log();
 }
 
-// The save folder deleted while a copy runs, then a second copy started on
-// the new folder: the first one no longer holds the folder on disk, so at
-// quit it does not save over the second's game and says why; the second's
-// save is the one kept.
+// The folder deleted under a running copy and a second copy started on the
+// new one: whichever quits first, the first copy never saves over the
+// second's game (the new folder is the second's, locked or left with its save).
 TEST_F(QuitFaults, FolderDeletedUnderACopyKeepsTheSecondCopysSave) {
-    ASSERT_TRUE(write_file(doc("state.dat"), play_record()));  // best 42, in play
-    faults::Game first(home.path()), second(home.path());
-    TempDir logs;
-    second.logs_in(logs.path());
-    ASSERT_TRUE(first.start()) << first.log();
-    ASSERT_EQ(faults::run({"rm", "-rf", home.file(GLORPS_APP_ID)}), 0);  // "delete the folder to start afresh"
-    ASSERT_TRUE(second.start()) << second.log();
-    EXPECT_EQ(second.log().find("another copy"), std::string::npos) << second.log();
-    faults::xdo({"mousemove", "1000", "700"});  // beside the Menu's column
-    faults::xdo({"click", "1"});                // a new game in the second copy
-    faults::sleep_ms(500);
+    for (bool second_quits_first : {false, true}) {
+        SCOPED_TRACE(second_quits_first ? "the second copy quits first" : "the first copy quits first");
+        ASSERT_EQ(faults::run({"rm", "-rf", home.file(GLORPS_APP_ID)}), 0);  // the first round's saves
+        ASSERT_EQ(faults::run({"mkdir", "-p", home.file(GLORPS_APP_ID)}), 0);
+        ASSERT_TRUE(write_file(doc("state.dat"), play_record()));  // best 42, in play
+        faults::Game first(home.path()), second(home.path());
+        TempDir logs;
+        second.logs_in(logs.path());
+        ASSERT_TRUE(first.start()) << first.log();
+        ASSERT_EQ(faults::run({"rm", "-rf", home.file(GLORPS_APP_ID)}), 0);  // "delete the folder to start afresh"
+        ASSERT_TRUE(second.start()) << second.log();
+        EXPECT_EQ(second.log().find("another copy"), std::string::npos) << second.log();
+        faults::xdo({"mousemove", "1000", "700"});  // beside the Menu's column
+        faults::xdo({"click", "1"});                // a new game in the second copy
+        faults::sleep_ms(500);
 
-    kill(first.pid(), SIGTERM);
-    EXPECT_EQ(first.wait_exit(), 0) << first.log();
-    EXPECT_NE(first.log().find("another copy of the game is using " + home.file(GLORPS_APP_ID) +
-                               ": this one will not save\n"),
-              std::string::npos)
-        << first.log();
-    EXPECT_FALSE(file_exists(doc("state.dat"))) << "the first copy saved into the second's folder";
-    kill(second.pid(), SIGTERM);
-    EXPECT_EQ(second.wait_exit(), 0) << second.log();
-    Saved s = saved(read_file(doc("state.dat")));
-    EXPECT_EQ(s.state, GAME_STATE_PAUSE);  // the second's new game, paused
-    EXPECT_EQ(s.best, 0) << "the first copy's game came back";
-    EXPECT_LT(s.ticks, 1000);
+        if (second_quits_first) {
+            kill(second.pid(), SIGTERM);
+            EXPECT_EQ(second.wait_exit(), 0) << second.log();
+        }
+        kill(first.pid(), SIGTERM);
+        EXPECT_EQ(first.wait_exit(), 0) << first.log();
+        EXPECT_NE(first.log().find("another copy of the game is using " + home.file(GLORPS_APP_ID) +
+                                   ": this one will not save\n"),
+                  std::string::npos)
+            << first.log();
+        if (!second_quits_first) {
+            EXPECT_FALSE(file_exists(doc("state.dat"))) << "the first copy saved into the second's folder";
+            kill(second.pid(), SIGTERM);
+            EXPECT_EQ(second.wait_exit(), 0) << second.log();
+        }
+        Saved s = saved(read_file(doc("state.dat")));
+        EXPECT_EQ(s.state, GAME_STATE_PAUSE);  // the second's new game, paused
+        EXPECT_EQ(s.best, 0) << "the first copy's game came back";
+        EXPECT_LT(s.ticks, 1000);
+    }
 }
 
 // The first copy on its own, after its folder was deleted and nothing else
