@@ -1,8 +1,9 @@
 // tuv_driver-web-pre: the part of the driver's web half that runs before
-// main. Mounts the document folder on the page's IndexedDB (IDBFS), reads
-// back what the page stored there and only then lets the program start;
-// copies the folder back after every save (driverSyncDocuments, called by
-// the driver with the file just saved).
+// main. Takes the documents for this tab, mounts the document folder on the
+// page's IndexedDB (IDBFS), reads back what the page stored there and only
+// then lets the program start; copies the folder back after every save
+// (driverSyncDocuments, called by the driver with the file just saved or
+// moved).
 //
 // IndexedDB writes are asynchronous, and a page being closed or reloaded
 // may never finish the copy its last save started (the suspend save made on
@@ -11,6 +12,14 @@
 // over what IndexedDB gave back. A browser that can store neither (no
 // IndexedDB, quota full) gets one message, and the game goes on with
 // documents kept in memory.
+//
+// Tabs of one site share that store, so the documents are one tab's at a
+// time: the tab the player uses. A tab takes them (a Web Lock, stolen from
+// any other tab) once it is shown, and reads them only then, so it starts
+// from what the last tab saved; a tab opened in the background waits until
+// it is shown. A tab whose lock another one took stores nothing from then
+// on (its game is older than the store) and tells the page
+// (Module.onDocumentsTaken, where the page can offer a reload).
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   var dir = '/documents';
@@ -68,32 +77,101 @@ Module['preRun'].push(function() {
       if (again) { again = false; copyToIndexedDB(); }
     });
   }
+  // Kept copies of files that are gone (moved aside, removed) would come
+  // back at the next start.
+  function dropGone() {
+    if (!store) return;
+    var gone = [];
+    for (var i = 0; i < store.length; i++) {
+      var key = store.key(i);
+      if (key.indexOf(keep + dir + '/') != 0) continue;
+      if (!FS.analyzePath(key.substr(keep.length)).exists) gone.push(key);
+    }
+    gone.forEach(function(key) {
+      try {
+        store.removeItem(key);
+      } catch (e) {
+      }
+    });
+  }
+  var lock = 'none';  // 'held', 'lost', or 'none' (no Web Locks here)
+  Module['driverDocumentsLock'] = function() {
+    return lock == 'held' ? 1 : lock == 'lost' ? 0 : -1;
+  };
   Module['driverSyncDocuments'] = function(path) {
+    if (lock == 'lost') return;  // the store holds another tab's newer saves
     keepFile(path);
+    dropGone();
     copyToIndexedDB();
   };
+  // Calls then() once this tab holds the documents' lock (or at once when
+  // the browser has no Web Locks).
+  function takeDocuments(then) {
+    var locks = null;
+    try {
+      locks = navigator.locks;
+    } catch (e) {
+    }
+    if (!locks || typeof document == 'undefined') {
+      then();
+      return;
+    }
+    var started = false;
+    function start() {
+      if (started) return;
+      started = true;
+      then();
+    }
+    function take() {
+      if (document.visibilityState != 'visible') return;
+      document.removeEventListener('visibilitychange', take);
+      locks.request('tuv-documents:' + dir, {steal: true}, function() {
+        lock = 'held';
+        start();
+        return new Promise(function() {});  // held until another tab steals it
+      }).catch(function(e) {
+        if (lock != 'held') {  // never granted: go on without a lock
+          start();
+          return;
+        }
+        lock = 'lost';
+        err('The saves were taken over by another tab: this one stores nothing from now on.');
+        if (Module['onDocumentsTaken']) Module['onDocumentsTaken']();
+      });
+    }
+    document.addEventListener('visibilitychange', take);
+    take();
+  }
+  // Mounts the store and lays what it and the kept copies hold into the
+  // folder, then calls done().
+  function readDocuments(done) {
+    // IDBFS aborts the program when the browser has no IndexedDB (private
+    // windows of some browsers, or storage switched off).
+    var idb = null;
+    try {
+      idb = window.indexedDB || window.mozIndexedDB || window.webkitIndexedDB || window.msIndexedDB;
+    } catch (e) {
+    }
+    if (!idb) {
+      if (!store) storageFailed('no IndexedDB');
+      restoreKept();
+      done();
+      return;
+    }
+    FS.mount(IDBFS, {}, dir);
+    mounted = true;
+    FS.syncfs(true, function(e) {
+      if (e) storageFailed(e);
+      restoreKept();
+      copyToIndexedDB();
+      done();
+    });
+  }
   ENV['XDG_DATA_HOME'] = dir;
   FS.mkdir(dir);
-  // IDBFS aborts the program when the browser has no IndexedDB (private
-  // windows of some browsers, or storage switched off).
-  var idb = null;
-  try {
-    idb = window.indexedDB || window.mozIndexedDB || window.webkitIndexedDB || window.msIndexedDB;
-  } catch (e) {
-  }
-  if (!idb) {
-    if (!store) storageFailed('no IndexedDB');
-    restoreKept();
-    return;
-  }
-  FS.mount(IDBFS, {}, dir);
-  mounted = true;
   addRunDependency('driver-documents');
-  FS.syncfs(true, function(e) {
-    if (e) storageFailed(e);
-    restoreKept();
-    copyToIndexedDB();
-    removeRunDependency('driver-documents');
+  takeDocuments(function() {
+    readDocuments(function() { removeRunDependency('driver-documents'); });
   });
 });
 

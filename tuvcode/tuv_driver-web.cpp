@@ -153,8 +153,12 @@ void _driver_platform_video_mode(int *w, int *h, int *fs) {
     *fs = 0;
 }
 
-// Pages of the same origin share one store and have no folder lock to take.
-int _driver_platform_lock(const char *) { return -1; }
+// Pages of one site share one store: the documents are the tab's that holds
+// their Web Lock (driverDocumentsLock in tuv_driver-web-pre.js). 1 while this
+// tab holds it, 0 once another tab took it over, -1 without Web Locks.
+int _driver_platform_lock(const char *) {
+    return EM_ASM_INT({ return Module['driverDocumentsLock'] ? Module['driverDocumentsLock']() : -1; });
+}
 
 void _driver_platform_background_thread() {}  // no threads in the page
 
