@@ -3,10 +3,12 @@
 // on the right canvas points; at a phone-sized viewport a finger does what
 // the mouse does, without the page scrolling or zooming; a browser that
 // cannot store saves says so once and the game goes on; a damaged save's
-// kept copy outlives the page.
+// kept copy outlives the page; a site without its catalogue says why.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { siteForTests, GamePage, Record, STATE, DOC_DIR, CANVAS_W, CANVAS_H, brightness, sleep, until } from './support.mjs';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { siteForTests, GamePage, Record, STATE, DOC_DIR, siteDir, CANVAS_W, CANVAS_H, brightness, sleep, until } from './support.mjs';
 
 const site = siteForTests();
 
@@ -147,5 +149,33 @@ test('a damaged or foreign stored record starts in the menu, and its kept copy o
     } finally {
       await reopened.page.close();
     }
+  }
+});
+
+test('a site whose data package lacks the catalogue says why on the page', async () => {
+  const script = readFileSync(path.join(siteDir, 'index.js'), 'utf8');
+  const altered = script.replace(/"\/Resources\/data\.json"/g, '"/Resources/data.json.gone"');
+  assert.notEqual(altered, script, 'the catalogue is not in the data package');
+  const page = await site.browser.newPage();
+  const game = new GamePage(page, site.url);
+  try {
+    await page.setRequestInterception(true);
+    page.on('request', (r) => {
+      if (new URL(r.url()).pathname === '/index.js') r.respond({ contentType: 'text/javascript', body: altered });
+      else r.continue();
+    });
+    await page.bringToFront();
+    await page.goto(site.url, { waitUntil: 'load' });
+    const shown = await until(() => game.js(() => {
+      const s = document.getElementById('status');
+      return s.style.display !== 'none' && s.textContent.startsWith('GLORPS ') ? s.textContent : null;
+    }), 30000);
+    assert.ok(shown, 'nothing said on the page:\n' + game.log.join('\n'));
+    // the program's last line on stderr, which names what is missing
+    const reason = game.log.filter((l) => l.startsWith('warn: ')).pop();
+    assert.equal(shown, 'GLORPS cannot go on: ' + reason.slice('warn: '.length));
+    assert.match(shown, /catalogue|data\.json/);
+  } finally {
+    await page.close();
   }
 });
