@@ -14,12 +14,13 @@
 // documents kept in memory.
 //
 // Tabs of one site share that store, so the documents are one tab's at a
-// time: the tab the player uses. A tab takes them (a Web Lock, stolen from
-// any other tab) once it is shown, and reads them only then, so it starts
-// from what the last tab saved; a tab opened in the background waits until
-// it is shown. A tab whose lock another one took stores nothing from then
-// on (its game is older than the store) and tells the page
-// (Module.onDocumentsTaken, where the page can offer a reload).
+// time: the tab the player uses. A tab takes them (a Web Lock stolen from
+// any other tab, or its mark in localStorage) once it is shown, and reads
+// them only then, so it starts from what the last tab saved; a tab opened in
+// the background waits until it is shown. A tab whose documents another one
+// took stores nothing from then on (its game is older than the store) and
+// tells the page (Module.onDocumentsTaken, where the page can offer a
+// reload).
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   var dir = '/documents';
@@ -94,7 +95,7 @@ Module['preRun'].push(function() {
       }
     });
   }
-  var lock = 'none';  // 'held', 'lost', or 'none' (no Web Locks here)
+  var lock = 'none';  // 'held', 'lost', or 'none' (no way to tell tabs apart)
   Module['driverDocumentsLock'] = function() {
     return lock == 'held' ? 1 : lock == 'lost' ? 0 : -1;
   };
@@ -104,15 +105,17 @@ Module['preRun'].push(function() {
     dropGone();
     copyToIndexedDB();
   };
-  // Calls then() once this tab holds the documents' lock (or at once when
-  // the browser has no Web Locks).
+  // Calls then() once this tab holds the documents (or at once when the
+  // browser can tell no tab from another). Web Locks where the page has
+  // them; elsewhere (a page not served securely) the newest tab's mark in
+  // localStorage, whose change the other tabs hear of.
   function takeDocuments(then) {
-    var locks = null;
+    var name = 'tuv-documents:' + dir, locks = null;
     try {
       locks = navigator.locks;
     } catch (e) {
     }
-    if (!locks || typeof document == 'undefined') {
+    if ((!locks && !store) || typeof document == 'undefined') {
       then();
       return;
     }
@@ -122,22 +125,47 @@ Module['preRun'].push(function() {
       started = true;
       then();
     }
-    function take() {
-      if (document.visibilityState != 'visible') return;
-      document.removeEventListener('visibilitychange', take);
-      locks.request('tuv-documents:' + dir, {steal: true}, function() {
+    function taken() {
+      lock = 'lost';
+      err('The saves were taken over by another tab: this one stores nothing from now on.');
+      if (Module['onDocumentsTaken']) Module['onDocumentsTaken']();
+    }
+    function takeLock() {
+      locks.request(name, {steal: true}, function() {
         lock = 'held';
         start();
         return new Promise(function() {});  // held until another tab steals it
       }).catch(function(e) {
-        if (lock != 'held') {  // never granted: go on without a lock
-          start();
-          return;
-        }
-        lock = 'lost';
-        err('The saves were taken over by another tab: this one stores nothing from now on.');
-        if (Module['onDocumentsTaken']) Module['onDocumentsTaken']();
+        if (lock == 'held') taken();
+        else start();  // never granted: go on without a lock
       });
+    }
+    function takeMark() {
+      var mine = Date.now() + ':' + Math.random();
+      try {
+        store.setItem(name, mine);
+      } catch (e) {
+        start();  // storage full or refused: go on without a lock
+        return;
+      }
+      lock = 'held';
+      window.addEventListener('storage', function heard() {
+        var now = null;
+        try {
+          now = store.getItem(name);
+        } catch (e) {
+        }
+        if (now === null || now == mine) return;  // cleared, or not about the mark
+        window.removeEventListener('storage', heard);
+        taken();
+      });
+      start();
+    }
+    function take() {
+      if (document.visibilityState != 'visible') return;
+      document.removeEventListener('visibilitychange', take);
+      if (locks) takeLock();
+      else takeMark();
     }
     document.addEventListener('visibilitychange', take);
     take();

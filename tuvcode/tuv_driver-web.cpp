@@ -154,8 +154,8 @@ void _driver_platform_video_mode(int *w, int *h, int *fs) {
 }
 
 // Pages of one site share one store: the documents are the tab's that holds
-// their Web Lock (driverDocumentsLock in tuv_driver-web-pre.js). 1 while this
-// tab holds it, 0 once another tab took it over, -1 without Web Locks.
+// them (driverDocumentsLock in tuv_driver-web-pre.js). 1 while this tab holds
+// them, 0 once another tab took them over, -1 when tabs cannot be told apart.
 int _driver_platform_lock(const char *) {
     return EM_ASM_INT({ return Module['driverDocumentsLock'] ? Module['driverDocumentsLock']() : -1; });
 }
