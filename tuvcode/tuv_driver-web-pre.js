@@ -1,8 +1,9 @@
 // tuv_driver-web-pre: the part of the driver's web half that runs before
-// main. Mounts the document folder on the page's IndexedDB (IDBFS), reads
-// back what the page stored there and only then lets the program start;
-// copies the folder back after every save (driverSyncDocuments, called by
-// the driver with the file just saved).
+// main. Takes the documents for this tab, mounts the document folder on the
+// page's IndexedDB (IDBFS), reads back what the page stored there and only
+// then lets the program start; copies the folder back after every save
+// (driverSyncDocuments, called by the driver with the file just saved or
+// moved).
 //
 // IndexedDB writes are asynchronous, and a page being closed or reloaded
 // may never finish the copy its last save started (the suspend save made on
@@ -11,6 +12,15 @@
 // over what IndexedDB gave back. A browser that can store neither (no
 // IndexedDB, quota full) gets one message, and the game goes on with
 // documents kept in memory.
+//
+// Tabs of one site share that store, so the documents are one tab's at a
+// time: the tab the player uses. A tab takes them (a Web Lock stolen from
+// any other tab, or its mark in localStorage) once it is shown, and reads
+// them only then, so it starts from what the last tab saved; a tab opened in
+// the background waits until it is shown. A tab whose documents another one
+// took stores nothing from then on (its game is older than the store) and
+// tells the page (Module.onDocumentsTaken, where the page can offer a
+// reload).
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   var dir = '/documents';  // the driver's folder for documents (tuv_driver-web.cpp)
@@ -68,31 +78,127 @@ Module['preRun'].push(function() {
       if (again) { again = false; copyToIndexedDB(); }
     });
   }
+  // Kept copies of files that are gone (moved aside, removed) would come
+  // back at the next start.
+  function dropGone() {
+    if (!store) return;
+    var gone = [];
+    for (var i = 0; i < store.length; i++) {
+      var key = store.key(i);
+      if (key.indexOf(keep + dir + '/') != 0) continue;
+      if (!FS.analyzePath(key.substr(keep.length)).exists) gone.push(key);
+    }
+    gone.forEach(function(key) {
+      try {
+        store.removeItem(key);
+      } catch (e) {
+      }
+    });
+  }
+  var lock = 'none';  // 'held', 'lost', or 'none' (no way to tell tabs apart)
+  Module['driverDocumentsLock'] = function() {
+    return lock == 'held' ? 1 : lock == 'lost' ? 0 : -1;
+  };
   Module['driverSyncDocuments'] = function(path) {
+    if (lock == 'lost') return;  // the store holds another tab's newer saves
     keepFile(path);
+    dropGone();
     copyToIndexedDB();
   };
+  // Calls then() once this tab holds the documents (or at once when the
+  // browser can tell no tab from another). Web Locks where the page has
+  // them; elsewhere (a page not served securely) the newest tab's mark in
+  // localStorage, whose change the other tabs hear of.
+  function takeDocuments(then) {
+    var name = 'tuv-documents:' + dir, locks = null;
+    try {
+      locks = navigator.locks;
+    } catch (e) {
+    }
+    if ((!locks && !store) || typeof document == 'undefined') {
+      then();
+      return;
+    }
+    var started = false;
+    function start() {
+      if (started) return;
+      started = true;
+      then();
+    }
+    function taken() {
+      lock = 'lost';
+      err('The saves were taken over by another tab: this one stores nothing from now on.');
+      if (Module['onDocumentsTaken']) Module['onDocumentsTaken']();
+    }
+    function takeLock() {
+      locks.request(name, {steal: true}, function() {
+        lock = 'held';
+        start();
+        return new Promise(function() {});  // held until another tab steals it
+      }).catch(function(e) {
+        if (lock == 'held') taken();
+        else start();  // never granted: go on without a lock
+      });
+    }
+    function takeMark() {
+      var mine = Date.now() + ':' + Math.random();
+      try {
+        store.setItem(name, mine);
+      } catch (e) {
+        start();  // storage full or refused: go on without a lock
+        return;
+      }
+      lock = 'held';
+      window.addEventListener('storage', function heard() {
+        var now = null;
+        try {
+          now = store.getItem(name);
+        } catch (e) {
+        }
+        if (now === null || now == mine) return;  // cleared, or not about the mark
+        window.removeEventListener('storage', heard);
+        taken();
+      });
+      start();
+    }
+    function take() {
+      if (document.visibilityState != 'visible') return;
+      document.removeEventListener('visibilitychange', take);
+      if (locks) takeLock();
+      else takeMark();
+    }
+    document.addEventListener('visibilitychange', take);
+    take();
+  }
+  // Mounts the store and lays what it and the kept copies hold into the
+  // folder, then calls done().
+  function readDocuments(done) {
+    // IDBFS aborts the program when the browser has no IndexedDB (private
+    // windows of some browsers, or storage switched off).
+    var idb = null;
+    try {
+      idb = window.indexedDB || window.mozIndexedDB || window.webkitIndexedDB || window.msIndexedDB;
+    } catch (e) {
+    }
+    if (!idb) {
+      if (!store) storageFailed('no IndexedDB');
+      restoreKept();
+      done();
+      return;
+    }
+    FS.mount(IDBFS, {}, dir);
+    mounted = true;
+    FS.syncfs(true, function(e) {
+      if (e) storageFailed(e);
+      restoreKept();
+      copyToIndexedDB();
+      done();
+    });
+  }
   FS.mkdir(dir);
-  // IDBFS aborts the program when the browser has no IndexedDB (private
-  // windows of some browsers, or storage switched off).
-  var idb = null;
-  try {
-    idb = window.indexedDB || window.mozIndexedDB || window.webkitIndexedDB || window.msIndexedDB;
-  } catch (e) {
-  }
-  if (!idb) {
-    if (!store) storageFailed('no IndexedDB');
-    restoreKept();
-    return;
-  }
-  FS.mount(IDBFS, {}, dir);
-  mounted = true;
   addRunDependency('driver-documents');
-  FS.syncfs(true, function(e) {
-    if (e) storageFailed(e);
-    restoreKept();
-    copyToIndexedDB();
-    removeRunDependency('driver-documents');
+  takeDocuments(function() {
+    readDocuments(function() { removeRunDependency('driver-documents'); });
   });
 });
 

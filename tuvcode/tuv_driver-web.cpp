@@ -178,8 +178,12 @@ bool _driver_platform_paces_frames() { return true; }
 
 bool _driver_platform_threads() { return false; }
 
-// Pages of the same origin share one store and have no folder lock to take.
-int _driver_platform_lock(const char *) { return -1; }
+// Pages of one site share one store: the documents are the tab's that holds
+// them (driverDocumentsLock in tuv_driver-web-pre.js). 1 while this tab holds
+// them, 0 once another tab took them over, -1 when tabs cannot be told apart.
+int _driver_platform_lock(const char *) {
+    return EM_ASM_INT({ return Module['driverDocumentsLock'] ? Module['driverDocumentsLock']() : -1; });
+}
 
 void _driver_platform_background_thread() {}  // never called: no threads in the page
 

@@ -343,6 +343,7 @@ bool driver_doc_set_aside(const char *fname, const char *why) {
         if (lstat(to, &st) == 0) continue;  // an earlier one: never replaced
         if (rename(from, to) == 0) {
             _driver_sync_dir_of(to);
+            _driver_platform_doc_saved(to);
             fprintf(stderr, "%s cannot be used (%s): kept as %s\n", fname, why, to);
             return true;
         }

@@ -15,7 +15,7 @@
 
 #include "tuv_web-private.h"
 
-// Room for "http://", the host, ":65535" and the path.
+// Room for "https://", the host, ":65535" and the path.
 enum { _WEB_URL_SIZE = TUV_WEB_HOST_SIZE + TUV_WEB_PATH_SIZE + 16 };
 
 // One transfer: the browser's record and what its callbacks reported.
@@ -59,10 +59,18 @@ int _web_transport_open(WebRequest *r) {
     return 1;
 }
 
+// The page's own host is asked with the page's scheme: a page that came over
+// https may not fetch http (mixed content). Other hosts get http.
+EM_JS(int, _web_fetch_page_https, (const char *host), {
+    if (typeof location == 'undefined' || location.protocol != 'https:') return 0;
+    return UTF8ToString(host).toLowerCase() == location.hostname.toLowerCase() ? 1 : 0;
+});
+
 // Starts the transfer: GET, or POST of the body after the request's header.
 static int _web_fetch_start(WebRequest *r, _WebFetch *f) {
     char url[_WEB_URL_SIZE];
-    snprintf(url, sizeof url, "http://%s:%d%s", r->host, r->port, r->path);
+    snprintf(url, sizeof url, "%s://%s:%d%s", _web_fetch_page_https(r->host) ? "https" : "http", r->host,
+             r->port, r->path);
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;

@@ -9,10 +9,12 @@ Serves the test page's files from <folder> and these paths:
   /cut         promises 1000 body bytes, sends the header, later 10 bytes, closes
   /unended     an HTTP/1.0 reply without Content-Length, ended by closing
   /nothing     closes without a reply
-Prints the port, then serves until terminated.  Usage: http_peer.py <folder>
+With a certificate and its key (PEM files) it speaks https instead.
+Prints the port, then serves until terminated.  Usage: http_peer.py <folder> [<cert> <key>]
 """
 import http.server
 import os
+import ssl
 import sys
 import time
 import urllib.parse
@@ -74,6 +76,11 @@ if __name__ == "__main__":
     FOLDER = sys.argv[1]
     Handler.extensions_map[".wasm"] = "application/wasm"
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    if len(sys.argv) > 3:
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.load_cert_chain(sys.argv[2], sys.argv[3])
+        # the handshake happens in the handler's thread, at its first read
+        server.socket = tls.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     server.daemon_threads = True
     print(server.server_address[1], flush=True)
     server.serve_forever()

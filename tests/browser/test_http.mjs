@@ -1,8 +1,12 @@
 // The HTTP client (tuv_web over the browser's fetch) from a page in headless
 // Chromium against a real HTTP server on loopback that also serves the page
-// (same origin). Usage: node test_http.mjs <folder holding http.html>
-import { spawn } from 'node:child_process';
+// (same origin); then the same server over https, with a throwaway
+// self-signed certificate, from a page it served.
+// Usage: node test_http.mjs <folder holding http.html>
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -16,8 +20,9 @@ const DONE = 4, SENDING = 2, RECEIVING = 3;
 const pattern = (n) => Array.from({ length: n }, (_, i) => (i * 7 + 3) % 256);
 const bytes = (s) => Array.from(Buffer.from(s, 'latin1'));
 
-function startPeer() {
-  const peer = spawn('python3', [path.join(here, 'http_peer.py'), pageDir], { stdio: ['ignore', 'pipe', 'inherit'] });
+function startPeer(tls = []) {
+  const peer = spawn('python3', [path.join(here, 'http_peer.py'), pageDir, ...tls],
+                     { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     peer.stdout.once('data', (d) => resolve({ port: Number(String(d).trim()), close: () => peer.kill('SIGTERM') }));
     peer.on('exit', (code) => reject(new Error(`http_peer.py ended (${code})`)));
@@ -132,24 +137,60 @@ const cases = [
   }],
 ];
 
+// A page served over https reaches its own origin over https (plain http
+// from it would be mixed content, and the server speaks only TLS).
+const httpsCases = [
+  ['https page: GET and POST to its own host and port', async (page, port) => {
+    const get = await request(page, port, '/echo?over=tls');
+    assertDone(get);
+    assert.equal(header(get, 'X-Got-Path'), '/echo?over=tls');
+    const sent = bytes('a=1&b=2');
+    const post = await request(page, port, '/echo', sent);
+    assertDone(post);
+    assert.deepEqual(post.body, sent);
+  }],
+];
+
+// A certificate for 127.0.0.1 made for this run only.
+function makeCertificate(dir) {
+  const cert = path.join(dir, 'cert.pem'), key = path.join(dir, 'key.pem');
+  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
+                           '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', key, '-out', cert],
+               { stdio: 'ignore' });
+  return [cert, key];
+}
+
+// Opens the test page from origin and runs the cases there.
+async function runOnPage(browser, origin, list, port) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(`${origin}/http.html`, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: 30000 });
+  let failed = await runCases(list, page, port);
+  if (errors.length) {
+    failed++;
+    console.log(`FAIL page errors:\n${errors.join('\n')}`);
+  }
+  await page.close();
+  return failed;
+}
+
 async function main() {
+  const certDir = mkdtempSync(path.join(tmpdir(), 'glorps-tls-'));
   const peer = await startPeer();
-  const browser = await launchChromium();
+  const tlsPeer = await startPeer(makeCertificate(certDir));
+  // the throwaway certificate is trusted by no one
+  const browser = await launchChromium(['--ignore-certificate-errors']);
   let failed = 0;
   try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(String(e)));
-    await page.goto(`http://127.0.0.1:${peer.port}/http.html`, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: 30000 });
-    failed += await runCases(cases, page, peer.port);
-    if (errors.length) {
-      failed++;
-      console.log(`FAIL page errors:\n${errors.join('\n')}`);
-    }
+    failed += await runOnPage(browser, `http://127.0.0.1:${peer.port}`, cases, peer.port);
+    failed += await runOnPage(browser, `https://127.0.0.1:${tlsPeer.port}`, httpsCases, tlsPeer.port);
   } finally {
     await browser.close();
     peer.close();
+    tlsPeer.close();
+    rmSync(certDir, { recursive: true, force: true });
   }
   process.exit(failed ? 1 : 0);
 }

@@ -8,6 +8,7 @@ import { mkdtempSync, rmSync, existsSync, mkdirSync, writeFileSync } from 'node:
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { before, after } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -61,6 +62,22 @@ export async function launch(extraArgs = []) {
     rmSync(profile, { recursive: true, force: true });
   };
   return browser;
+}
+
+// The site served and a browser launched before a test file's tests, both
+// ended after them: site.url, site.browser.
+export function siteForTests() {
+  const site = {};
+  before(async () => {
+    site.server = await serve();
+    site.url = site.server.url;
+    site.browser = await launch();
+  });
+  after(async () => {
+    await site.browser?.close();
+    site.server?.close();
+  });
+  return site;
 }
 
 // ---- one game page -------------------------------------------------------------
@@ -210,6 +227,15 @@ export class GamePage {
       throw new Error('the page did not come to the front');
   }
 
+  // The page's notice that another tab took the saves over: its text while
+  // shown, else null.
+  async takenNotice() {
+    return this.js(() => {
+      const note = document.getElementById('taken');
+      return note && !note.hidden && note.offsetHeight > 0 ? note.textContent.replace(/\s+/g, ' ').trim() : null;
+    });
+  }
+
   // The saved record, once the copy to IndexedDB has settled.
   async record() {
     const bytes = await this.js((file) => {
@@ -313,6 +339,8 @@ export class Record {
   get state() { return this.bytes.readInt32LE(4); }
   get score() { return this.bytes.readInt32LE(LEVEL + 4); }
   set score(v) { this.bytes.writeInt32LE(v, LEVEL + 4); }
+  get best() { return this.bytes.readInt32LE(LEVEL + 8); }
+  set best(v) { this.bytes.writeInt32LE(v, LEVEL + 8); }
   get ticks() { return this.bytes.readInt32LE(LEVEL + 28); }
   level() { return this.bytes.subarray(LEVEL, LEVEL + 11332); }
   blobActive(i) { return this.bytes.readInt32LE(LEVEL + BLOB + i * BLOB_SIZE) === 1; }

@@ -2,24 +2,18 @@
 // device pixel ratio with the game letterboxed in it, and clicks still land
 // on the right canvas points; at a phone-sized viewport a finger does what
 // the mouse does, without the page scrolling or zooming; a browser that
-// cannot store saves says so once and the game goes on.
-import { test, before, after } from 'node:test';
+// cannot store saves says so once and the game goes on; a damaged save's
+// kept copy outlives the page; a site without its catalogue says why.
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, GamePage, Record, STATE, CANVAS_W, CANVAS_H, brightness, sleep, until } from './support.mjs';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { siteForTests, GamePage, Record, STATE, DOC_DIR, siteDir, CANVAS_W, CANVAS_H, brightness, sleep, until } from './support.mjs';
 
-let server, browser;
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const site = siteForTests();
 
 test('a resized window keeps the game letterboxed and sharp, and clicks land on canvas points', async () => {
-  const game = await GamePage.open(browser, server.url, { width: 800, height: 600 });
+  const game = await GamePage.open(site.browser, site.url, { width: 800, height: 600 });
   try {
     // Wider than the game, at twice the pixel density.
     await game.page.setViewport({ width: 1000, height: 400, deviceScaleFactor: 2 });
@@ -53,7 +47,7 @@ test('a resized window keeps the game letterboxed and sharp, and clicks land on 
 
 test('at a phone-sized viewport a finger taps to resume and a held touch sprays a blob away', async () => {
   const phone = { width: 740, height: 360, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
-  const game = await GamePage.open(browser, server.url, phone);
+  const game = await GamePage.open(site.browser, site.url, phone);
   try {
     const bx = 120, by = 230;
     await game.loadRecord(Record.pausedWithBlob(2, bx, by));
@@ -83,11 +77,11 @@ test('at a phone-sized viewport a finger taps to resume and a held touch sprays 
 
 // The page without the storage named (as some private windows are).
 async function pageWithout(stores) {
-  const page = await browser.newPage();
+  const page = await site.browser.newPage();
   await page.evaluateOnNewDocument((stores) => {
     for (const name of stores) Object.defineProperty(window, name, { value: undefined });
   }, stores);
-  return new GamePage(page, server.url);
+  return new GamePage(page, site.url);
 }
 
 test('without IndexedDB saves are still kept; without any storage the page says so once and the game plays', async () => {
@@ -119,10 +113,23 @@ test('without IndexedDB saves are still kept; without any storage the page says 
   }
 });
 
-test('a damaged or foreign stored record starts in the menu', async () => {
-  const game = await GamePage.open(browser, server.url);
+// The kept copies of damaged records, each as an array of its bytes or null.
+const KEPT = ['state.dat.unreadable', 'state.dat.unreadable.2'];
+function keptCopies(game) {
+  return game.js((dir, names) => names.map((name) => {
+    try {
+      return Array.from(FS.readFile(dir + '/' + name));
+    } catch (e) {
+      return null;
+    }
+  }), DOC_DIR, KEPT);
+}
+
+test('a damaged or foreign stored record starts in the menu, and its kept copy outlives the page', async () => {
+  const damaged = [Buffer.from('not a saved game'), Buffer.alloc(11640, 0xff)];
+  const game = await GamePage.open(site.browser, site.url);
   try {
-    for (const bytes of [Buffer.from('not a saved game'), Buffer.alloc(11640, 0xff)]) {
+    for (const bytes of damaged) {
       await game.loadRecord(new Record(bytes));
       await sleep(300);
       const saved = await game.savedWhenHidden();
@@ -131,5 +138,44 @@ test('a damaged or foreign stored record starts in the menu', async () => {
     assert.deepEqual(game.errors, []);
   } finally {
     await game.page.close();
+  }
+  // Reopened with only one of the two stores, each still gives both copies.
+  const expected = damaged.map((b) => Array.from(b));
+  for (const only of [['localStorage'], ['indexedDB']]) {
+    const reopened = await pageWithout(only);
+    try {
+      await reopened.load();
+      assert.deepEqual(await keptCopies(reopened), expected, `kept copies with no ${only}`);
+    } finally {
+      await reopened.page.close();
+    }
+  }
+});
+
+test('a site whose data package lacks the catalogue says why on the page', async () => {
+  const script = readFileSync(path.join(siteDir, 'index.js'), 'utf8');
+  const altered = script.replace(/"\/Resources\/data\.json"/g, '"/Resources/data.json.gone"');
+  assert.notEqual(altered, script, 'the catalogue is not in the data package');
+  const page = await site.browser.newPage();
+  const game = new GamePage(page, site.url);
+  try {
+    await page.setRequestInterception(true);
+    page.on('request', (r) => {
+      if (new URL(r.url()).pathname === '/index.js') r.respond({ contentType: 'text/javascript', body: altered });
+      else r.continue();
+    });
+    await page.bringToFront();
+    await page.goto(site.url, { waitUntil: 'load' });
+    const shown = await until(() => game.js(() => {
+      const s = document.getElementById('status');
+      return s.style.display !== 'none' && s.textContent.startsWith('GLORPS ') ? s.textContent : null;
+    }), 30000);
+    assert.ok(shown, 'nothing said on the page:\n' + game.log.join('\n'));
+    // the program's last line on stderr, which names what is missing
+    const reason = game.log.filter((l) => l.startsWith('warn: ')).pop();
+    assert.equal(shown, 'GLORPS cannot go on: ' + reason.slice('warn: '.length));
+    assert.match(shown, /catalogue|data\.json/);
+  } finally {
+    await page.close();
   }
 });
