@@ -391,6 +391,39 @@ TEST_F(GameSession, HoldingTheButtonOverABlobSpraysItAway) {
     EXPECT_NEAR(l, r, 0.1 * std::max(l, r)) << "left " << l << " right " << r;
 }
 
+// The test screen (5:4) is taller than the playfield's 3:2: the ground shows
+// in bars above and below it, and slime across the playfield's edge goes on
+// into them, as round as on the playfield, with no straight cut at the edge.
+TEST_F(GameSession, SlimeGoesOnPastThePlayfieldEdge) {
+    const float bx = 120, top = 0, bottom = kCanvasH;
+    auto g = quiet_game(GAME_STATE_PAUSE);
+    put_blob(*g, 0, bx, top, 40, 0.01f);
+    put_blob(*g, 1, 360, bottom, 36, 0.01f);
+    ASSERT_TRUE(save_record(game.doc("state.dat"), *g));
+    game.start();
+    Shot s = shot_when([](const Shot &s) { return notice_shown(s, "Pause"); });
+    ASSERT_EQ(game.close(), 0) << game.log();
+    ASSERT_GT(s.canvas.y0 - s.canvas.wy, 8 * s.canvas.scale) << "no bars: the screen is shaped 3:2";
+
+    // 4-unit squares across each blob, a little inside the edge and the
+    // same distance beyond it: as many show slime on either side.
+    Picture ground("bg.png");
+    auto slime_across = [&](float cx, float y) {
+        int n = 0;
+        for (float x = cx - 48; x < cx + 48; x += 4)
+            n += s.canvas_mean(x, y - 2, 4).diff(ground.canvas_mean((int)x, (int)y - 2, 4)) > 40;
+        return n;
+    };
+    for (float d : {4.0f, 16.0f}) {  // clear of the charge bar (y 308 to 312)
+        int inside = slime_across(bx, top + d), beyond = slime_across(bx, top - d);
+        EXPECT_GT(inside, 6) << d;
+        EXPECT_NEAR(beyond, inside, 3) << "top edge, " << d << " units off";
+        inside = slime_across(360, bottom - d), beyond = slime_across(360, bottom + d);
+        EXPECT_GT(inside, 6) << d;
+        EXPECT_NEAR(beyond, inside, 3) << "bottom edge, " << d << " units off";
+    }
+}
+
 TEST_F(GameSession, LostGameLeadsToTheMenuWithTheNewBest) {
     // The last life, a blob about to reach the cabin, a score above the best.
     auto g = quiet_game(GAME_STATE_PLAY);
