@@ -143,6 +143,13 @@ const int kBearings = 4;
 // table of the best score (19 high), a 10 spacer and the 156 x 39 link.
 enum { kLabelY = 166, kLabelH = 19, kLinkX = 75, kLinkY = 195, kLinkW = 156, kLinkH = 39 };
 
+// The title picture's "PLAY" button, the biggest thing on the menu that says
+// play: its centre in canvas units.
+enum { kPlayX = 394, kPlayY = 150 };
+
+// The wood of the board that the title picture draws under the column.
+bool wood(const Rgb &c) { return c.r > c.g + 8 && c.g > c.b + 8; }
+
 // Mean difference between the shot and the title right of the menu's
 // column, over 10-unit squares; and the largest.
 ShotDiff title_diff(const Shot &s) {
@@ -195,6 +202,22 @@ void expect_menu(const Shot &s, int best) {
     // the link: the button differs from the title behind it
     Rgb link = s.canvas_mean(kLinkX + 20, kLinkY + 5, 25);
     EXPECT_GT(link.diff(title.canvas_mean(kLinkX + 20, kLinkY + 5, 25)), 20) << "no link drawn";
+
+    // The column, where only the link answers, shows as a board of its own:
+    // wood up to its right edge (x 307) and its top (y 40), none beyond.
+    for (int y : {60, 150, 250}) {
+        EXPECT_TRUE(wood(s.canvas_mean(300, y, 4))) << "no board inside the column at y " << y;
+        EXPECT_FALSE(wood(s.canvas_mean(312, y, 4))) << "board beyond the column at y " << y;
+    }
+    for (int x : {20, 150, 290}) {
+        EXPECT_TRUE(wood(s.canvas_mean(x, 43, 3))) << "no board inside the column at x " << x;
+        EXPECT_FALSE(wood(s.canvas_mean(x, 34, 3))) << "board above the column at x " << x;
+    }
+    // and the button beside it is bright slime green
+    for (int dx : {-45, 40}) {
+        Rgb c = s.canvas_mean(kPlayX + dx, kPlayY, 6);
+        EXPECT_TRUE(c.g > 120 && c.g > c.r + 40 && c.g > c.b + 60) << "no button at x " << kPlayX + dx;
+    }
 }
 
 // The play screen: the full charge bar along the bottom.
@@ -260,8 +283,8 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     }
     sleep_ms(1000);  // some music
 
-    // A click right of the column starts a game.
-    ASSERT_TRUE(game.click_at(400, 200));
+    // The player's first click, on the big "PLAY" button, starts a game.
+    ASSERT_TRUE(game.click_at(kPlayX, kPlayY));
     sleep_ms(400);
     expect_play(shot_when(play_shown));
 
@@ -321,7 +344,7 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     ASSERT_TRUE(xdo({"key", "Escape"}));
     sleep_ms(400);
     expect_menu(shot_when(menu_shown), resumed->level.best);
-    ASSERT_TRUE(game.click_at(400, 200));
+    ASSERT_TRUE(game.click_at(150, 20));  // the swamp above the board starts a game too
     sleep_ms(200);
     ASSERT_EQ(game.quit(), 0) << game.log();
     auto fresh = load_record(game.doc("state.dat"));
