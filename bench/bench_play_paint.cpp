@@ -36,11 +36,12 @@ void BM_PlayPaint(benchmark::State &state) {
     auto &s = stage();
     bench_play_level(*s.game, *s.screen, blobs);
     const float scale = gfx_get_scale();
+    const GfxRect area = play_mask_rect();  // the window's shape sets it, once
     auto game = [&] {
         gfx_clear();  // as the game's frame does before the screen's paint
         s.screen->paint();
     };
-    auto ref = [&] { s.ref.paint(s.game->level, w, h, scale); };
+    auto ref = [&] { s.ref.paint(s.game->level, w, h, scale, area); };
     gl_bench_compare(state, w, h, game, ref);
 }
 

@@ -13,6 +13,7 @@
 
 #include "game.h"
 #include "gl_reference.h"
+#include "tuv_gfx.h"
 
 class PaintReference : GlReference {
 public:
@@ -48,17 +49,20 @@ public:
         return true;
     }
 
-    // One frame without the swap, into a window of w x h at the canvas scale.
-    void paint(const Level &lv, int w, int h, float scale) {
+    // One frame without the swap, into a window of w x h at the canvas scale;
+    // the mask covers the rectangle area of canvas units (play_mask_rect).
+    void paint(const Level &lv, int w, int h, float scale, const GfxRect &area) {
         // the frame's clear and the play paint's own, as the game issues them
         for (int i = 0; i < 2; i++) clear();
 
         // mask
         bind(GL_FRAMEBUFFER_EXT, fbo);
         glViewport(0, 0, MASK, MASK);
-        project(480, 320, 1);
-        glScalef(1, -1, 1);
-        glTranslatef(0, -320, 0);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(area.x, area.x + area.w, area.y, area.y + area.h, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT);
         glBlendFunc(GL_ONE, GL_ONE);
@@ -78,7 +82,7 @@ public:
         glStencilFunc(GL_ALWAYS, 1, 0xff);
         glAlphaFunc(GL_GREATER, 0.5f);
         Image mask = {mask_tex, 0, 0, 1, 1};
-        quad(mask, 0, 0, 480, 320);
+        quad(mask, area.x, area.y, area.w, area.h);
         glDisable(GL_ALPHA_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);

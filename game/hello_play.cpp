@@ -46,6 +46,7 @@ enum {
 };
 
 static const double PLAY_DRAIN = 25.0 / 60.0;  // charge used per burst tick
+static const float PLAY_MASK_SLACK = 0.01f;    // of a unit: float error, not a view
 static const char *const PLAY_SLIME[PLAY_KINDS] = {"slimea1", "slimea2", "slimea3", "slimea4"};
 
 // ---- sound sink -------------------------------------------------------------
@@ -393,23 +394,42 @@ static bool _play_drawable(const Blob &b) { return b.active && b.radius != 0 && 
 // The slime kind of a blob; unknown kinds use the first.
 static int _play_kind(const Blob &b) { return (b.kind >= 0 && b.kind < PLAY_KINDS) ? b.kind : 0; }
 
-// Adds every blob's alpha spot into the mask texture, canvas row 0 in the
-// texture's first row.
-static void _play_mask(const Game &game, const _PlayFbo &f) {
+// The slime mask covers the part of the ground that the window shows, not
+// just the canvas: where the ground shows beyond the canvas (a window not
+// shaped 3:2), slime creeping in from there is drawn whole, with no cut at
+// the canvas edge. Whole units, so the mask and the stencil quad agree.
+GfxRect play_mask_rect() {
+    int ww = 0, wh = 0;
+    driver_get_size(&ww, &wh);
+    const float corners[4][2] = {{0, 0}, {(float)ww, 0}, {0, (float)wh}, {(float)ww, (float)wh}};
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const auto &c : corners) {  // any orientation: the bounds of all four
+        GfxRect p = gfx_hwpos_to_pos(GfxRect{c[0], c[1], 0, 0});
+        x0 = fminf(x0, p.x), y0 = fminf(y0, p.y);
+        x1 = fmaxf(x1, p.x), y1 = fmaxf(y1, p.y);
+    }
+    // a rounding error must not add a unit: 1280 x 720 shows exactly the canvas
+    x0 = fmaxf(floorf(x0 + PLAY_MASK_SLACK), 0);
+    y0 = fmaxf(floorf(y0 + PLAY_MASK_SLACK), PLAY_GROUND_Y);
+    x1 = fminf(ceilf(x1 - PLAY_MASK_SLACK), PLAY_GROUND_SIZE);
+    y1 = fminf(ceilf(y1 - PLAY_MASK_SLACK), PLAY_GROUND_Y + PLAY_GROUND_SIZE);
+    if (!(x1 > x0 && y1 > y0)) return GfxRect{0, 0, PLAY_CANVAS_W, PLAY_CANVAS_H};  // no view yet
+    return GfxRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// Adds every blob's alpha spot into the mask texture, which is stretched
+// over the rectangle area; area's top row lands in the texture's first row.
+static void _play_mask(const Game &game, const _PlayFbo &f, const GfxRect &area) {
     const Level &lv = game.level;
     f.bind(GL_FRAMEBUFFER_EXT, game.fbo);
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     glViewport(0, 0, PLAY_MASK_SIZE, PLAY_MASK_SIZE);
-    float orient = gfx_get_orient(), scale = gfx_get_scale();
-    int ww = 0, wh = 0;
-    driver_get_size(&ww, &wh);
-    driver_set_size(PLAY_CANVAS_W, PLAY_CANVAS_H);
-    gfx_set_orient(0);
-    gfx_set_scale(1);
-    gfx_ortho();
-    glScalef(1, -1, 1);
-    glTranslatef(0, -PLAY_CANVAS_H, 0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(area.x, area.x + area.w, area.y, area.y + area.h, -1, 1);  // area.y at row 0
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
     glClearColor(0, 0, 0, 0);
@@ -422,15 +442,12 @@ static void _play_mask(const Game &game, const _PlayFbo &f) {
 
     f.bind(GL_FRAMEBUFFER_EXT, 0);
     glViewport(vp[0], vp[1], vp[2], vp[3]);
-    gfx_set_orient(orient);
-    driver_set_size(ww, wh);
-    gfx_set_scale(scale);
     gfx_ortho();
 }
 
 // Stencil 1 wherever the mask's summed alpha exceeds one half; without a
 // mask the stencil stays 0 and only the ground shows.
-static void _play_stencil(const Game &game, bool masked) {
+static void _play_stencil(const Game &game, bool masked, const GfxRect &area) {
     glClearStencil(0);
     glClear(GL_STENCIL_BUFFER_BIT);
     glEnable(GL_STENCIL_TEST);
@@ -440,7 +457,7 @@ static void _play_stencil(const Game &game, bool masked) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilFunc(GL_ALWAYS, 1, 0xff);
     glAlphaFunc(GL_GREATER, 0.5f);
-    gfx_tex_blit(game.fbo_tex, 0, 0, PLAY_CANVAS_W, PLAY_CANVAS_H);
+    gfx_tex_blit(game.fbo_tex, (int)area.x, (int)area.y, (int)area.w, (int)area.h);
     glDisable(GL_ALPHA_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -469,7 +486,7 @@ static void _play_slime_and_ground(const Level &lv) {
                          2 * b.radius);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glStencilFunc(GL_NOTEQUAL, 1, 0xff);
-    gfx_img_blit(gfx_img_load("bg"), 0, -80, PLAY_CANVAS_W, 480);
+    gfx_img_blit(gfx_img_load("bg"), 0, PLAY_GROUND_Y, PLAY_GROUND_SIZE, PLAY_GROUND_SIZE);
     glDisable(GL_STENCIL_TEST);
 }
 
@@ -540,8 +557,9 @@ void Play::paint() {
     container->_resize(PLAY_CANVAS_W, PLAY_CANVAS_H);
     container->_paint();
 
-    if (fbo) _play_mask(*game, *fbo);
-    _play_stencil(*game, fbo != nullptr);
+    GfxRect area = play_mask_rect();
+    if (fbo) _play_mask(*game, *fbo, area);
+    _play_stencil(*game, fbo != nullptr, area);
     _play_slime_and_ground(*level);
     _play_hud(*level);
 }

@@ -2,6 +2,7 @@
 // the game record's level block) and the slime paint with its heads-up display.
 #pragma once
 #include "game.h"
+#include "tuv_gfx.h"
 
 class Container;
 
@@ -12,7 +13,9 @@ enum {
     PLAY_CABIN_X = 240,  // the cabin sits at the canvas centre
     PLAY_CABIN_Y = 160,
     PLAY_LIVES = 3,      // counted cabin hits that end the game
-    PLAY_MASK_SIZE = 512 // side of the offscreen slime mask, in texels
+    PLAY_MASK_SIZE = 512, // side of the offscreen slime mask, in texels
+    PLAY_GROUND_Y = -80,  // the ground ("bg") is 480 x 480 from (0, -80): it fills
+    PLAY_GROUND_SIZE = 480 // the bars above and below the canvas on taller windows
 };
 
 // State 1: the game itself.
@@ -44,6 +47,10 @@ extern void (*play_sound_sink)(Game &game, const char *name);
 
 // Starts a new game in the record (keeps best) with 20 blobs.
 void my_game_init(Game &game);
+
+// The rectangle of canvas units the slime mask covers: the part of the ground
+// that the window shows, widened to whole units (the canvas on a 3:2 window).
+GfxRect play_mask_rect();
 
 // Creates a w x h RGBA texture and a framebuffer object drawing into it;
 // reports the framebuffer status on stderr. The framebuffer stays bound.

@@ -499,31 +499,52 @@ Image ground() {
 
 // ---------------------------------------------------------------- title
 
-// Dark swamp background, merged slime blobs along the bottom, the name in
-// dripping green letters across the top and a hint at the lower right.
-// The canvas shows rows 80 to 400 of the 480 drawn, i.e. 85 to 427 here.
-Image title() {
-    const int S = 512;
-    const float k = S / 480.0f;  // canvas units to pixels
-    Image img(S, S);
-    for (int y = 0; y < S; y++)
-        for (int x = 0; x < S; x++) {
-            float n = fbm(x / 90.0f, y / 90.0f, 12, 4) * 0.5f + 0.5f;
-            Rgba c = mix(rgb(0.04f, 0.10f, 0.06f), rgb(0.10f, 0.20f, 0.10f), y / (float)S);
-            img.at(x, y) = mix(c, rgb(0.14f, 0.24f, 0.12f), n * 0.5f);
+// Where the title menu's widgets lie, in canvas units (the picture is drawn
+// 480 x 480 from y = -80): the column of best score and link takes every
+// click from x 0 to 307 and y 40 to 360, and everything else starts a game.
+// The picture shows exactly that: the column as a wooden board of its own
+// with the name on it, the rest as swamp with a big round "PLAY" button.
+const float TITLE_COLUMN_W = 307, TITLE_COLUMN_Y = 40, TITLE_COLUMN_H = 320;
+const float TITLE_PLAY_X = 394, TITLE_PLAY_Y = 150, TITLE_PLAY_R = 64;
+
+// Anti-aliased filled triangle (corners in pixels) in one colour.
+void fill_triangle(Image &img, const float (&p)[3][2], Rgba c) {
+    float x0 = std::min({p[0][0], p[1][0], p[2][0]}), x1 = std::max({p[0][0], p[1][0], p[2][0]});
+    float y0 = std::min({p[0][1], p[1][1], p[2][1]}), y1 = std::max({p[0][1], p[1][1], p[2][1]});
+    float winding = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]);
+    for (int y = (int)std::floor(y0); y <= (int)std::ceil(y1); y++)
+        for (int x = (int)std::floor(x0); x <= (int)std::ceil(x1); x++) {
+            float cov = 1;
+            for (int i = 0; i < 3; i++) {  // distance inside each edge, either winding
+                const float *a = p[i], *b = p[(i + 1) % 3];
+                float ex = b[0] - a[0], ey = b[1] - a[1], len = std::hypot(ex, ey);
+                float d = ((x + 0.5f - a[0]) * ey - (y + 0.5f - a[1]) * ex) / len;
+                cov = std::min(cov, clamp01(0.5f + (winding < 0 ? d : -d)));
+            }
+            if (cov > 0) img.over(x, y, {c.r, c.g, c.b, c.a * cov});
         }
-    // a metaball field of slime along the bottom and in the lower right
-    struct Ball {
-        float x, y, r;
-        int kind;
-    };
-    std::vector<Ball> balls;
-    Rng rng(31337);
-    for (int i = 0; i < 14; i++) balls.push_back({rng.range(-20, 500), rng.range(335, 405), rng.range(28, 55), i % 4});
-    for (int i = 0; i < 5; i++) balls.push_back({rng.range(330, 470), rng.range(250, 330), rng.range(18, 34), (i + 1) % 4});
-    for (int y = 0; y < S; y++)
-        for (int x = 0; x < S; x++) {
-            float cx = (x + 0.5f) / k, cy = (y + 0.5f) / k;  // units of the 480 picture
+}
+
+// The largest pixel size (up to start) at which text fits into width pixels.
+TextMask fitted_text(const std::string &text, int start, int pad, int width) {
+    for (int size = start; size > 8; size--) {
+        TextMask m = render_text(text, size, pad);
+        if (m.w - 2 * pad <= width) return m;
+    }
+    return render_text(text, 8, pad);
+}
+
+// Merged slime of a few blobs of the game's four kinds (a metaball field, the
+// way play draws it), in picture units of 480.
+struct Ball {
+    float x, y, r;
+    int kind;
+};
+
+void slime_field(Image &img, float k, const std::vector<Ball> &balls) {
+    for (int y = 0; y < img.h; y++)
+        for (int x = 0; x < img.w; x++) {
+            float cx = (x + 0.5f) / k, cy = (y + 0.5f) / k;
             float field = 0;
             Rgba deep{0, 0, 0, 0}, body{0, 0, 0, 0}, light{0, 0, 0, 0};
             for (const Ball &b : balls) {
@@ -545,19 +566,74 @@ Image title() {
         }
     for (const Ball &b : balls)  // glossy highlights
         soft_spot(img, (b.x - b.r * 0.35f) * k, (b.y - b.r * 0.4f) * k, b.r * 0.22f * k, rgb(1, 1, 1, 0.6f));
+}
 
-    // the name
-    TextMask name = render_text("GLORPS", 100, 10);
-    int nx = (S - name.w) / 2, ny = (int)(150 * k) - name.h / 2;
-    // drips hanging from the letters
+// Dark swamp with slime creeping in at the edges; on the left the board of
+// the column (name, and room for the best score and the link that the menu
+// draws on it), on the right the "PLAY" button with its hint.
+// The canvas shows rows 80 to 400 of the 480 drawn, i.e. 85 to 427 here.
+Image title() {
+    const int S = 512;
+    const float k = S / 480.0f;                            // picture units to pixels
+    auto px = [k](float u) { return u * k; };              // x, or a length
+    auto py = [k](float cy) { return (cy + 80) * k; };     // canvas y to picture row
+    Image img(S, S);
+    for (int y = 0; y < S; y++)
+        for (int x = 0; x < S; x++) {
+            float n = fbm(x / 90.0f, y / 90.0f, 12, 4) * 0.5f + 0.5f;
+            Rgba c = mix(rgb(0.04f, 0.10f, 0.06f), rgb(0.10f, 0.20f, 0.10f), y / (float)S);
+            img.at(x, y) = mix(c, rgb(0.14f, 0.24f, 0.12f), n * 0.5f);
+        }
+
+    // slime at the top edge, along the bottom and in the lower right, kept
+    // clear of the button and its hint (picture units: canvas y + 80)
+    const std::vector<Ball> balls = {
+        {30, 62, 40, 0},   {115, 52, 46, 1},  {200, 70, 34, 2},  {285, 56, 42, 3},  {370, 64, 36, 0},
+        {450, 74, 44, 1},  {318, 378, 30, 2}, {360, 402, 40, 3}, {418, 384, 32, 0}, {472, 398, 42, 1},
+        {500, 350, 28, 2}, {40, 460, 46, 3},  {130, 470, 50, 0}, {215, 452, 40, 1}, {300, 468, 48, 2},
+        {390, 462, 44, 3}, {470, 455, 40, 0},
+    };
+    slime_field(img, k, balls);
+
+    // the board: a drop shadow into the swamp, a dark frame, planks
+    const float bx0 = px(-12), bx1 = px(TITLE_COLUMN_W), by0 = py(TITLE_COLUMN_Y),
+                by1 = py(TITLE_COLUMN_Y + TITLE_COLUMN_H);
+    fill_round_rect(img, bx0 + 6, by0 + 7, bx1 + 6, by1 + 7, 12, [](float, float) { return rgb(0, 0, 0, 0.5f); });
+    fill_round_rect(img, bx0, by0, bx1, by1, 12, [](float, float) { return rgb(0.12f, 0.07f, 0.03f); });
+    fill_round_rect(img, bx0 + 3, by0 + 3, bx1 - 3, by1 - 3, 9, [](float, float v) {
+        return mix(rgb(0.42f, 0.27f, 0.13f), rgb(0.30f, 0.19f, 0.09f), v);
+    });
+    const float ix0 = bx0 + 11, iy0 = by0 + 11, ix1 = bx1 - 11, iy1 = by1 - 11;
+    fill_round_rect(img, ix0 - 1, iy0 - 1, ix1 + 1, iy1 + 1, 5, [](float, float) { return rgb(0.10f, 0.06f, 0.03f); });
+    for (int y = (int)iy0; y < (int)iy1; y++)
+        for (int x = (int)ix0; x < (int)ix1; x++) {
+            const float plank = 34;  // pixels per plank
+            float row = (y - iy0) / plank;
+            int n = (int)row;
+            float v = row - n;
+            float grain = stb_perlin_noise3(x * 0.015f, y * 0.35f + n * 7.1f, 4.5f, 0, 0, 0);
+            float kx = 0.85f + 0.15f * std::sin(x * 0.05f + grain * 6 + n * 2.3f);
+            float groove = v < 0.06f ? 0.45f : v > 0.94f ? 0.7f : 1.0f;
+            float tone = (0.9f + 0.1f * ((n * 37) % 5) / 4.0f) * kx * groove;
+            img.over(x, y, rgb(0.24f * tone, 0.15f * tone, 0.08f * tone));
+        }
+    for (float nx : {ix0 + 8, ix1 - 8})  // nails in the corners
+        for (float ny : {iy0 + 8, iy1 - 8}) {
+            fill_disc(img, nx, ny, 3.2f, rgb(0.08f, 0.08f, 0.09f));
+            fill_disc(img, nx - 0.6f, ny - 0.6f, 2.2f, rgb(0.55f, 0.55f, 0.58f));
+        }
+
+    // the name across the top of the board, dripping
+    TextMask name = fitted_text("GLORPS", 80, 8, (int)(ix1 - ix0 - 40));
+    int nx = (int)((ix0 + ix1) / 2) - name.w / 2, ny = (int)py(88) - name.h / 2;
     Rng drip(7);
-    for (int i = 0; i < 14; i++) {
+    for (int i = 0; i < 10; i++) {
         int col = (int)(drip.range(0.08f, 0.92f) * name.w);
         int bottom = -1;
         for (int y = name.h - 1; y >= 0 && bottom < 0; y--)
             if (name.at(col, y) > 0.9f) bottom = y;
         if (bottom < 0) continue;
-        float len = drip.range(18, 60), w = drip.range(4, 8);
+        float len = drip.range(10, 30), w = drip.range(3, 6);
         float x = nx + col + 0.5f, y0 = ny + bottom - 4.0f;
         fill_round_rect(img, x - w, y0, x + w, y0 + len, w, [](float, float) { return rgb(0.05f, 0.22f, 0.04f); });
         fill_round_rect(img, x - w + 2, y0, x + w - 2, y0 + len - 2, w - 2,
@@ -565,16 +641,45 @@ Image title() {
         fill_disc(img, x, y0 + len + w * 0.6f, w * 1.05f, rgb(0.05f, 0.22f, 0.04f));
         fill_disc(img, x, y0 + len + w * 0.6f, w * 1.05f - 2, rgb(0.30f, 0.70f, 0.12f));
     }
-    draw_text(img, name, nx, ny, 7, rgb(0.03f, 0.16f, 0.03f), [](float v) {
+    draw_text(img, name, nx, ny, 5, rgb(0.03f, 0.16f, 0.03f), [](float v) {
         Rgba c = mix(rgb(0.75f, 1.0f, 0.40f), rgb(0.20f, 0.62f, 0.08f), v);
         return v < 0.38f ? mix(c, rgb(1, 1, 1), 0.35f * (1 - v / 0.38f)) : c;
     });
-    TextMask hint = render_text("click to play", 26, 4);
-    draw_text(img, hint, (int)(392 * k) - hint.w / 2, (int)(345 * k), 2, rgb(0, 0, 0, 0.8f),
+
+    // the button: a glow, a glossy green drop of slime, a play mark and PLAY
+    const float cx = px(TITLE_PLAY_X), cy = py(TITLE_PLAY_Y), r = px(TITLE_PLAY_R);
+    soft_spot(img, cx, cy, r * 1.45f, rgb(0.70f, 1.0f, 0.40f, 0.45f));
+    fill_disc(img, cx + 5, cy + 7, r, rgb(0, 0, 0, 0.45f));
+    fill_disc(img, cx, cy, r, rgb(0.04f, 0.20f, 0.03f));
+    for (int y = (int)(cy - r); y <= (int)(cy + r); y++)
+        for (int x = (int)(cx - r); x <= (int)(cx + r); x++) {
+            float dx = (x + 0.5f - cx) / r, dy = (y + 0.5f - cy) / r;
+            float d = std::hypot(dx, dy);
+            float cov = disc(d * r, r - 4);
+            if (cov <= 0) continue;
+            Rgba c = mix(rgb(0.62f, 0.96f, 0.30f), rgb(0.16f, 0.52f, 0.06f), clamp01(dy * 0.5f + 0.5f));
+            c = mix(c, rgb(0.10f, 0.38f, 0.04f), smooth(0.7f, 1.0f, d) * 0.6f);
+            img.over(x, y, {c.r, c.g, c.b, cov});
+        }
+    for (int y = (int)(cy - r); y <= (int)cy; y++)  // sheen over the upper half
+        for (int x = (int)(cx - r); x <= (int)(cx + r); x++) {
+            float ex = (x + 0.5f - cx) / (r * 0.66f), ey = (y + 0.5f - (cy - r * 0.52f)) / (r * 0.36f);
+            float e = ex * ex + ey * ey;
+            if (e < 1) img.over(x, y, rgb(1, 1, 1, 0.38f * (1 - smooth(0.2f, 1.0f, e))));
+        }
+    const float th = r * 0.66f, tx = cx + th * 0.04f, ty = cy - r * 0.24f;
+    const float mark[3][2] = {{tx - th * 0.38f, ty - th / 2}, {tx - th * 0.38f, ty + th / 2}, {tx + th * 0.5f, ty}};
+    const float shade[3][2] = {{mark[0][0] + 2, mark[0][1] + 3}, {mark[1][0] + 2, mark[1][1] + 3}, {mark[2][0] + 2, mark[2][1] + 3}};
+    fill_triangle(img, shade, rgb(0.03f, 0.16f, 0.03f, 0.8f));
+    fill_triangle(img, mark, rgb(1, 1, 1));
+    TextMask play = fitted_text("PLAY", 44, 4, (int)(r * 1.45f));
+    draw_text(img, play, (int)cx - play.w / 2, (int)(cy + r * 0.42f) - play.h / 2, 3, rgb(0.03f, 0.16f, 0.03f),
+              [](float) { return rgb(1, 1, 1); });
+    TextMask hint = fitted_text("click to play", 24, 4, (int)px(480 - TITLE_COLUMN_W - 14));
+    draw_text(img, hint, (int)cx - hint.w / 2, (int)py(TITLE_PLAY_Y + TITLE_PLAY_R + 14), 2, rgb(0, 0, 0, 0.8f),
               [](float) { return rgb(1, 1, 0.85f); });
     return img;
 }
-
 // Desktop icon: one green slime blob with a glossy highlight.
 Image icon() {
     const int S = 256;

@@ -143,6 +143,13 @@ const int kBearings = 4;
 // table of the best score (19 high), a 10 spacer and the 156 x 39 link.
 enum { kLabelY = 166, kLabelH = 19, kLinkX = 75, kLinkY = 195, kLinkW = 156, kLinkH = 39 };
 
+// The title picture's "PLAY" button, the biggest thing on the menu that says
+// play: its centre in canvas units.
+enum { kPlayX = 394, kPlayY = 150 };
+
+// The wood of the board that the title picture draws under the column.
+bool wood(const Rgb &c) { return c.r > c.g + 8 && c.g > c.b + 8; }
+
 // Mean difference between the shot and the title right of the menu's
 // column, over 10-unit squares; and the largest.
 ShotDiff title_diff(const Shot &s) {
@@ -195,6 +202,22 @@ void expect_menu(const Shot &s, int best) {
     // the link: the button differs from the title behind it
     Rgb link = s.canvas_mean(kLinkX + 20, kLinkY + 5, 25);
     EXPECT_GT(link.diff(title.canvas_mean(kLinkX + 20, kLinkY + 5, 25)), 20) << "no link drawn";
+
+    // The column, where only the link answers, shows as a board of its own:
+    // wood up to its right edge (x 307) and its top (y 40), none beyond.
+    for (int y : {60, 150, 250}) {
+        EXPECT_TRUE(wood(s.canvas_mean(300, y, 4))) << "no board inside the column at y " << y;
+        EXPECT_FALSE(wood(s.canvas_mean(312, y, 4))) << "board beyond the column at y " << y;
+    }
+    for (int x : {20, 150, 290}) {
+        EXPECT_TRUE(wood(s.canvas_mean(x, 43, 3))) << "no board inside the column at x " << x;
+        EXPECT_FALSE(wood(s.canvas_mean(x, 34, 3))) << "board above the column at x " << x;
+    }
+    // and the button beside it is bright slime green
+    for (int dx : {-45, 40}) {
+        Rgb c = s.canvas_mean(kPlayX + dx, kPlayY, 6);
+        EXPECT_TRUE(c.g > 120 && c.g > c.r + 40 && c.g > c.b + 60) << "no button at x " << kPlayX + dx;
+    }
 }
 
 // The play screen: the full charge bar along the bottom.
@@ -260,8 +283,8 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     }
     sleep_ms(1000);  // some music
 
-    // A click right of the column starts a game.
-    ASSERT_TRUE(game.click_at(400, 200));
+    // The player's first click, on the big "PLAY" button, starts a game.
+    ASSERT_TRUE(game.click_at(kPlayX, kPlayY));
     sleep_ms(400);
     expect_play(shot_when(play_shown));
 
@@ -321,7 +344,7 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     ASSERT_TRUE(xdo({"key", "Escape"}));
     sleep_ms(400);
     expect_menu(shot_when(menu_shown), resumed->level.best);
-    ASSERT_TRUE(game.click_at(400, 200));
+    ASSERT_TRUE(game.click_at(150, 20));  // the swamp above the board starts a game too
     sleep_ms(200);
     ASSERT_EQ(game.quit(), 0) << game.log();
     auto fresh = load_record(game.doc("state.dat"));
@@ -389,6 +412,39 @@ TEST_F(GameSession, HoldingTheButtonOverABlobSpraysItAway) {
     double l = left.rms(burst, burst + 0.5), r = right.rms(burst, burst + 0.5);
     EXPECT_GT(l, 0.005);
     EXPECT_NEAR(l, r, 0.1 * std::max(l, r)) << "left " << l << " right " << r;
+}
+
+// The test screen (5:4) is taller than the playfield's 3:2: the ground shows
+// in bars above and below it, and slime across the playfield's edge goes on
+// into them, as round as on the playfield, with no straight cut at the edge.
+TEST_F(GameSession, SlimeGoesOnPastThePlayfieldEdge) {
+    const float bx = 120, top = 0, bottom = kCanvasH;
+    auto g = quiet_game(GAME_STATE_PAUSE);
+    put_blob(*g, 0, bx, top, 40, 0.01f);
+    put_blob(*g, 1, 360, bottom, 36, 0.01f);
+    ASSERT_TRUE(save_record(game.doc("state.dat"), *g));
+    game.start();
+    Shot s = shot_when([](const Shot &s) { return notice_shown(s, "Pause"); });
+    ASSERT_EQ(game.close(), 0) << game.log();
+    ASSERT_GT(s.canvas.y0 - s.canvas.wy, 8 * s.canvas.scale) << "no bars: the screen is shaped 3:2";
+
+    // 4-unit squares across each blob, a little inside the edge and the
+    // same distance beyond it: as many show slime on either side.
+    Picture ground("bg.png");
+    auto slime_across = [&](float cx, float y) {
+        int n = 0;
+        for (float x = cx - 48; x < cx + 48; x += 4)
+            n += s.canvas_mean(x, y - 2, 4).diff(ground.canvas_mean((int)x, (int)y - 2, 4)) > 40;
+        return n;
+    };
+    for (float d : {4.0f, 16.0f}) {  // clear of the charge bar (y 308 to 312)
+        int inside = slime_across(bx, top + d), beyond = slime_across(bx, top - d);
+        EXPECT_GT(inside, 6) << d;
+        EXPECT_NEAR(beyond, inside, 3) << "top edge, " << d << " units off";
+        inside = slime_across(360, bottom - d), beyond = slime_across(360, bottom + d);
+        EXPECT_GT(inside, 6) << d;
+        EXPECT_NEAR(beyond, inside, 3) << "bottom edge, " << d << " units off";
+    }
 }
 
 TEST_F(GameSession, LostGameLeadsToTheMenuWithTheNewBest) {

@@ -19,8 +19,8 @@ after(async () => {
   server?.close();
 });
 
-// Share of pixels in the page rectangle (canvas units) that are the title's
-// and the link's bright slime green.
+// Share of pixels in the page rectangle (canvas units) that are the bright
+// slime green of the title, the "PLAY" button and the link.
 async function greenShare(shot, x0, y0, x1, y1) {
   const a = await game.toPage(x0, y0), b = await game.toPage(x1, y1);
   let green = 0, all = 0;
@@ -36,7 +36,8 @@ async function greenShare(shot, x0, y0, x1, y1) {
 test('the page loads without a console error and draws the menu', async () => {
   await sleep(500);
   const shot = await game.shot('web-menu.png');
-  assert.ok(await greenShare(shot, 20, 20, 460, 110) > 0.2, 'no title drawn');
+  assert.ok(await greenShare(shot, 30, 60, 280, 110) > 0.2, 'no title drawn');
+  assert.ok(await greenShare(shot, 340, 100, 450, 200) > 0.3, 'no "PLAY" button drawn');
   assert.ok(await greenShare(shot, 80, 198, 225, 230) > 0.3, 'no "More games" link drawn');
   assert.deepEqual(game.errors, []);
   // The popup blocker is on: before any gesture the page cannot open a tab.
@@ -63,7 +64,7 @@ test('"More games" opens its page in a new tab through the popup blocker, and no
 });
 
 test('a click starts a game with 20 blobs; Control+Q pauses it, and Escape goes back to the menu', async () => {
-  await game.click(400, 200);
+  await game.click(394, 150);  // the "PLAY" button
   await sleep(300);
   const started = await game.savedWhenHidden();
   assert.equal(started.state, STATE.PAUSE, 'the hidden game did not pause');

@@ -215,6 +215,75 @@ TEST_F(PlayPaint, ScaledWindowKeepsTheSlimeInPlace) {
     EXPECT_EQ(vp[3], 768);
 }
 
+// The mask covers the ground the window shows, whole units, whatever its shape.
+TEST_F(PlayPaint, MaskCoversTheGroundTheWindowShows) {
+    const struct {
+        int w, h;
+        float orient, scale;
+        GfxRect want;
+    } cases[] = {
+        {480, 320, 0, 1, {0, 0, 480, 320}},
+        {1024, 768, 0, 1024 / 480.0f, {0, -20, 480, 360}},  // 4:3: bars above and below
+        {1001, 700, 0, 1001 / 480.0f, {0, -8, 480, 336}},   // odd sizes round outwards
+        {600, 600, 0, 1.25f, {0, -80, 480, 480}},           // square: the whole ground
+        {480, 800, 0, 1, {0, -80, 480, 480}},               // taller than the ground
+        {1280, 720, 0, 2.25f, {0, 0, 480, 320}},            // bars at the sides: no ground there
+        {1280, 600, 0, 1.875f, {0, 0, 480, 320}},
+        {320, 480, 90, 1, {0, 0, 480, 320}},                // the canvas lying across
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        open(c.w, c.h, c.orient, c.scale);
+        GfxRect r = play_mask_rect();
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.w, c.want.w);
+        EXPECT_EQ(r.h, c.want.h);
+    }
+}
+
+// A 4:3 window shows the ground in bars above and below the canvas: slime
+// across the canvas edge goes on into the bar with no straight cut, and
+// slime wholly in the bar shows as well.
+TEST_F(PlayPaint, SlimeGoesOnBeyondTheCanvasEdge) {
+    start(1024, 768, 1024 / 480.0f);  // the canvas from y 0 to 320 of -20 to 340 shown
+    blob(0, 100, 0, 40);        // across the top edge
+    blob(1, 300, 330, 30, 1);   // across the bottom edge, mostly below it
+    blob(2, 420, -12, 12, 2);   // wholly in the top bar
+    paint();
+    EXPECT_AT(100, 5, SLIME1);
+    EXPECT_AT(100, -5, SLIME1) << "the slime is cut at the canvas edge";
+    EXPECT_AT(100, -12, SLIME1);
+    EXPECT_AT(100, -18, GROUND);  // the fixture's spot is slime out to 0.375 of its radius
+    EXPECT_AT(300, 325, SLIME2);
+    EXPECT_AT(300, 335, SLIME2);
+    EXPECT_AT(420, -12, SLIME3);
+    EXPECT_AT(200, -10, GROUND);
+    EXPECT_AT(200, 330, GROUND);
+    // The slime's outline is round across the edge: row by row its width in
+    // the bar matches the same distance from the centre inside the canvas.
+    for (int d = 2; d <= 16; d += 2) {
+        int in_first, in_last, out_first, out_last;
+        GfxRect in = gfx_pos_to_hwpos(GfxRect{0, (float)d, 0, 0});
+        GfxRect out = gfx_pos_to_hwpos(GfxRect{0, (float)-d, 0, 0});
+        extent((int)in.y, SLIME1, &in_first, &in_last);
+        extent((int)out.y, SLIME1, &out_first, &out_last);
+        EXPECT_NEAR(out_last - out_first, in_last - in_first, 6) << "row " << d << " units off the edge";
+    }
+}
+
+// Beside the canvas (a window wider than 3:2) no ground shows, and no slime
+// either: the bars stay as cleared.
+TEST_F(PlayPaint, NoSlimeInBarsWithoutGround) {
+    start(1280, 600, 1.875f);
+    blob(0, 10, 160, 40);  // reaches 30 units past the left edge
+    paint();
+    EXPECT_AT(10, 160, SLIME1);
+    EXPECT_AT(2, 160, SLIME1);
+    EXPECT_AT(-10, 160, 0x000000);
+    EXPECT_AT(-25, 160, 0x000000);
+}
+
 TEST_F(PlayPaint, ChargeBarColoursAndWidth) {
     start();
     const uint32_t track = 0xa04040;  // white at a quarter over the ground
