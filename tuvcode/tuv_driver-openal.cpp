@@ -84,6 +84,7 @@ enum {
     // samples (two sources a play) and one stereo music stream at once.
     AUDIO_MONO_SOURCES = 16,
     AUDIO_STEREO_SOURCES = 4,
+    AUDIO_CONTEXT_ATTRS = 16,            // room in a context's attribute list
 };
 
 // ---- state record -----------------------------------------------------------
@@ -381,9 +382,10 @@ static void _audio_refill(_AudioData *a, std::unique_lock<std::mutex> &hold, _Au
 // effect sends, or, where the library refuses those, the sources alone.
 static void _audio_attach(_AudioData *a, ALCdevice *device, const ALCint *format, bool loopback) {
     if (device) {
-        ALCint attrs[16] = {ALC_MONO_SOURCES, AUDIO_MONO_SOURCES, ALC_STEREO_SOURCES, AUDIO_STEREO_SOURCES};
+        ALCint attrs[AUDIO_CONTEXT_ATTRS] = {ALC_MONO_SOURCES, AUDIO_MONO_SOURCES, ALC_STEREO_SOURCES,
+                                             AUDIO_STEREO_SOURCES};
         int n = 4;
-        for (; format && *format; format += 2) {
+        for (; format && *format && n + 5 <= AUDIO_CONTEXT_ATTRS; format += 2) {
             attrs[n++] = format[0];
             attrs[n++] = format[1];
         }

@@ -24,7 +24,13 @@ using testsupport::TempDir;
 
 namespace {
 
-const int RUNS = 50;  // per way of ending
+// Runs per way of ending. A sanitized build starts each probe several times
+// slower: it looks for races and leaks in fewer runs.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+const int RUNS = 5;
+#else
+const int RUNS = 50;
+#endif
 const int BATCH = 5;  // probes running at once; divides RUNS
 
 [[noreturn]] void fail_early(int code) { exit(code); }
