@@ -18,6 +18,7 @@
 #include <SDL.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -545,6 +546,41 @@ bool _driver_platform_mipmaps(const char *path, int w, int h, const unsigned cha
     if (err == 0) return true;
     fprintf(stderr, "gluBuild2DMipmaps failed %s: %s\n", path, (const char *)gluErrorString(err));
     return false;
+}
+
+// While the window is replaced its focus goes nowhere (X drops keys then):
+// the clipboard's connection holds the keyboard meanwhile, on the root.
+void _driver_platform_window_gap(bool open) {
+    _DriverClip *c = _driver_clip_open();
+    if (!c) return;
+    Window root = DefaultRootWindow(c->dpy);
+    if (open) {
+        XGrabKeyboard(c->dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XFlush(c->dpy);
+        return;
+    }
+    XUngrabKeyboard(c->dpy, CurrentTime);
+    XSync(c->dpy, False);
+    while (XPending(c->dpy)) {
+        XEvent ev;
+        XNextEvent(c->dpy, &ev);
+        if ((ev.type != KeyPress && ev.type != KeyRelease) || ev.xkey.window != root) {
+            _driver_clip_handle(c, ev);
+            continue;
+        }
+        KeySym sym = XLookupKeysym(&ev.xkey, 0);
+        int mods = 0;
+        if (ev.xkey.state & ShiftMask) mods |= DRIVER_MOD_SHIFT;
+        if (ev.xkey.state & ControlMask) mods |= DRIVER_MOD_CTRL;
+        if (ev.xkey.state & Mod1Mask) mods |= DRIVER_MOD_ALT;
+        if (ev.xkey.state & Mod4Mask) mods |= DRIVER_MOD_META;
+        // Latin-1 keysyms are SDL's key symbols; the rest (modifiers
+        // themselves, function keys) press nothing on their own here.
+        if (sym >= ' ' && sym < 0x7f) _driver_video_hold_key(ev.type == KeyPress, (int)sym, mods);
+        else if (sym == XK_Escape) _driver_video_hold_key(ev.type == KeyPress, SDLK_ESCAPE, mods);
+        else if (sym == XK_Return) _driver_video_hold_key(ev.type == KeyPress, SDLK_RETURN, mods);
+    }
+    XFlush(c->dpy);
 }
 
 bool _driver_platform_paces_frames() { return false; }

@@ -59,6 +59,13 @@ bool _driver_platform_minimize();
 // Uploads w x h RGBA pixels into the bound texture with its whole mipmap
 // chain; false (the reason printed, naming path) when the GL refused.
 bool _driver_platform_mipmaps(const char *path, int w, int h, const unsigned char *px);
+// Keys pressed while the window is being replaced reach no window of the
+// program: open starts catching them where the platform can (the whole
+// display), close stops and hands each to _driver_video_hold_key in order.
+void _driver_platform_window_gap(bool open);
+// tuv_driver-sdl.cpp: a key caught between two windows (an SDL key symbol,
+// DRIVER_MOD_* bits), given to the polls to come before any later input.
+void _driver_video_hold_key(bool down, int sym, int mods);
 // True when the platform paces the frames itself (the browser's animation
 // frames): the frame timer never sleeps, and a frame early for its step
 // runs none.

@@ -69,6 +69,8 @@ struct _DriverVideo {
     bool fresh = false;              // freshly started, no mode set on it since: the next try needs no restart
     std::vector<unsigned> textures;  // names made by the texture loader in the current GL context
     std::deque<SDL_Event> held;      // input taken out of SDL's queue before a restart, not yet polled
+    std::vector<int> pressed;        // keys down as the polled events tell (their SDL key symbols)
+    std::vector<int> stale;          // keys down across the last restart: SDL reports them pressed again
 };
 static _DriverVideo _driver_video;
 
@@ -105,6 +107,44 @@ static void _driver_video_hold_input() {
     }
 }
 
+static bool _driver_key_in(const std::vector<int> &keys, int sym) {
+    return std::find(keys.begin(), keys.end(), sym) != keys.end();
+}
+
+static void _driver_key_forget(std::vector<int> *keys, int sym) {
+    keys->erase(std::remove(keys->begin(), keys->end(), sym), keys->end());
+}
+
+static void _driver_key_track(std::vector<int> *keys, const SDL_Event &s) {
+    int sym = (int)s.key.keysym.sym;
+    if (s.type == SDL_KEYUP) _driver_key_forget(keys, sym);
+    else if (s.type == SDL_KEYDOWN && !_driver_key_in(*keys, sym)) keys->push_back(sym);
+}
+
+// The keys down once the held input has been polled: a new window reports
+// them pressed again (the first key-down of each is not a press).
+static void _driver_video_mark_stale() {
+    _driver_video.stale = _driver_video.pressed;
+    for (const SDL_Event &s : _driver_video.held) _driver_key_track(&_driver_video.stale, s);
+}
+
+void _driver_video_hold_key(bool down, int sym, int mods) {
+    if (_driver_video.held.size() >= DRIVER_HELD_EVENTS) return;
+    SDL_Event s;
+    memset(&s, 0, sizeof s);
+    s.type = s.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    s.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    s.key.keysym.sym = (SDLKey)sym;
+    int mod = 0;
+    if (mods & DRIVER_MOD_SHIFT) mod |= KMOD_LSHIFT;
+    if (mods & DRIVER_MOD_CTRL) mod |= KMOD_LCTRL;
+    if (mods & DRIVER_MOD_ALT) mod |= KMOD_LALT;
+    if (mods & DRIVER_MOD_META) mod |= KMOD_LMETA;
+    s.key.keysym.mod = (SDLMod)mod;
+    if (down && !(mods & DRIVER_MOD_CTRL) && sym >= ' ' && sym < 127) s.key.keysym.unicode = (Uint16)sym;
+    _driver_video.held.push_back(s);
+}
+
 // The textures the loader made die with the context, or (where the context
 // outlives a mode, as in the browser) would stay allocated unnamed: deleted
 // while their context is still current, before a restart.
@@ -127,6 +167,7 @@ static void _driver_video_restart() {
         _driver_video.fresh = false;
         return;
     }
+    _driver_platform_window_gap(true);
     _driver_video_hold_input();
     _driver_video_drop_textures();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -175,6 +216,8 @@ static SDL_Surface *_driver_video_start(int w, int h, int fs) {
     if (!_driver_mode_hook || _driver_mode_hook(&mode_w, &mode_h, fs))
         s = SDL_SetVideoMode(mode_w, mode_h, bpp, SDL_OPENGL | (fs ? SDL_FULLSCREEN : SDL_RESIZABLE));
     fprintf(stderr, "res: %d\n", s ? 1 : 0);
+    _driver_platform_window_gap(false);
+    _driver_video_mark_stale();
     if (!s) return nullptr;
     // A context that outlives the mode (the browser has one per page) keeps
     // the old viewport.
@@ -548,12 +591,21 @@ int driver_event_poll(Event *e) {
     // Input held over a video restart comes first, in its order. The
     // platform's own events come after the input that came before them (a
     // click, then the page hidden: the click is handled, then the suspend).
-    if (!_driver_video.held.empty()) {
-        s = _driver_video.held.front();
-        _driver_video.held.pop_front();
-    } else if (!SDL_PollEvent(&s)) {
-        return _driver_platform_event(e) ? 1 : 0;
+    for (;;) {
+        if (!_driver_video.held.empty()) {
+            s = _driver_video.held.front();
+            _driver_video.held.pop_front();
+        } else if (!SDL_PollEvent(&s)) {
+            return _driver_platform_event(e) ? 1 : 0;
+        } else if (s.type == SDL_KEYDOWN || s.type == SDL_KEYUP) {
+            int sym = (int)s.key.keysym.sym;
+            bool again = s.type == SDL_KEYDOWN && _driver_key_in(_driver_video.stale, sym);
+            _driver_key_forget(&_driver_video.stale, sym);  // settled either way
+            if (again) continue;  // held across the restart, not pressed anew
+        }
+        break;
     }
+    if (s.type == SDL_KEYDOWN || s.type == SDL_KEYUP) _driver_key_track(&_driver_video.pressed, s);
     _driver_translate(s, e);
     e->x = e->hw_x;
     e->y = e->hw_y;

@@ -174,6 +174,8 @@ bool _driver_platform_mipmaps(const char *path, int w, int h, const unsigned cha
     return false;
 }
 
+void _driver_platform_window_gap(bool) {}  // the page's canvas is never replaced
+
 bool _driver_platform_paces_frames() { return true; }
 
 bool _driver_platform_threads() { return false; }

@@ -1,0 +1,150 @@
+// Control+F through the real game under Xvfb, pressed as a player presses
+// it: many switches in a row while every core is busy (stress-ng), each one
+// followed by a screenshot that must show the slime.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <memory>
+
+#include "game.h"
+#include "game_session.h"
+
+using namespace e2e;
+
+namespace {
+
+// A paused game with two large blobs: nothing moves, and the slime stays
+// where the blobs are for as long as the test looks.
+std::string paused_record() {
+    auto g = std::make_unique<Game>();
+    g->clear();
+    g->valid = 1;
+    g->state = GAME_STATE_PAUSE;
+    g->level.spray = 100;
+    g->level.ticks = 1;
+    g->level.wave_timer = 3600;
+    const float spots[][2] = {{110, 90}, {370, 235}};
+    for (int i = 0; i < 2; i++) {
+        Blob &b = g->level.blobs[i];
+        b.active = 1;
+        b.x = spots[i][0];
+        b.y = spots[i][1];
+        b.size = b.radius = 40;
+    }
+    return std::string((const char *)g.get(), sizeof *g);
+}
+
+// The ground picture as drawn on the canvas (480 x 480 units from y = -80).
+struct Ground {
+    int w = 0, h = 0;
+    unsigned char *px = nullptr;
+    Ground() {
+        int n = 0;
+        px = stbi_load(data_path("bg.png").c_str(), &w, &h, &n, 3);
+    }
+    ~Ground() { stbi_image_free(px); }
+    Rgb mean(double cx, double cy, double size) const {
+        long sum[3] = {0, 0, 0}, n = 0;
+        for (double y = cy; y < cy + size; y += 1)
+            for (double x = cx; x < cx + size; x += 1) {
+                int px_x = (int)(x * w / kCanvasW), px_y = (int)((y + 80) * h / 480.0);
+                const unsigned char *p = &px[((size_t)px_y * w + px_x) * 3];
+                for (int c = 0; c < 3; c++) sum[c] += p[c];
+                n++;
+            }
+        Rgb m;
+        m.r = (int)(sum[0] / n);
+        m.g = (int)(sum[1] / n);
+        m.b = (int)(sum[2] / n);
+        return m;
+    }
+};
+
+// How far the blobs' centres stand out of the ground; the smaller of the two.
+int slime_contrast(const Shot &s) {
+    static const Ground ground;
+    int least = 255;
+    for (const auto &c : {std::make_pair(100.0, 80.0), std::make_pair(360.0, 225.0)})
+        least = std::min(least, s.canvas_mean(c.first, c.second, 20).diff(ground.mean(c.first, c.second, 20)));
+    return least;
+}
+
+int count_of(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
+    return n;
+}
+
+// Waits until the game has opened its window `opens` times in all (start-up
+// counts one) and stored the last window's size.
+bool wait_opened(Session &game, int opens, int timeout_ms = 20000) {
+    for (int t = 0; t < timeout_ms; t += 50) {
+        std::string log = game.log();
+        size_t last = std::string::npos;
+        int n = 0;
+        for (size_t p = log.find("init_video:"); p != std::string::npos; p = log.find("init_video:", p + 1)) {
+            n++;
+            last = p;
+        }
+        if (n >= opens && log.find("vinfo: ", last) != std::string::npos) return true;
+        if (!game.alive()) return false;
+        sleep_ms(50);
+    }
+    return false;
+}
+
+// Every core busy for as long as the object lives.
+class Load {
+public:
+    Load() {
+        const char *argv[] = {"stress-ng", "--cpu", "0", "--timeout", "180s", "--quiet", nullptr};
+        if (posix_spawnp(&pid_, "stress-ng", nullptr, nullptr, (char **)argv, environ) != 0) pid_ = 0;
+    }
+    ~Load() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    bool running() const { return pid_ > 0; }
+private:
+    pid_t pid_ = 0;
+};
+
+class VideoFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run";
+        ASSERT_EQ(run({"mkdir", "-p", home.file(GLORPS_APP_ID)}), 0);
+        ASSERT_TRUE(write_file(game.doc("state.dat"), paused_record()));
+    }
+    TempDir home;
+    Session game{home};
+};
+
+TEST_F(VideoFaults, ManySwitchesUnderLoadAlwaysShowTheSlime) {
+    Load load;
+    ASSERT_TRUE(load.running()) << "stress-ng is missing (scripts/deps)";
+    game.start();
+    Shot first;
+    ASSERT_TRUE(first.grab());
+    ASSERT_GT(slime_contrast(first), 40) << "the fixture shows no slime at the start";
+
+    const int switches = 30;
+    std::string unseen;
+    for (int i = 1; i <= switches; i++) {
+        game.chord("ctrl", "f", [&] { return count_of(game.log(), "init_video:") > i; });
+        ASSERT_TRUE(wait_opened(game, i + 1)) << "switch " << i << "\n" << game.log();
+        sleep_ms(300);  // a few frames in the new window
+        game.settle_pointer();
+        Shot s;
+        ASSERT_TRUE(s.grab());
+        int contrast = slime_contrast(s);
+        if (contrast <= 40) unseen += " " + std::to_string(i) + " (" + std::to_string(contrast) + ")";
+    }
+    EXPECT_EQ(unseen, "") << "switches after which the slime was not seen";
+    std::string log = game.log();
+    EXPECT_EQ(log.find("GL_STENCIL_SIZE:0"), std::string::npos) << log;
+    EXPECT_EQ(game.quit(), 0) << game.log();
+}
+
+}  // namespace
