@@ -59,6 +59,8 @@ enum {
     DRIVER_FRAME_W = 16,             // room left for a window frame beside the contents
     DRIVER_FRAME_H = 48,             //   and above and below them (title bar)
     DRIVER_BACKGROUND_NICE = 10,     // added to a background worker's nice value
+    DRIVER_FOCUS_WAIT_MS = 250,      // longest wait for a new window's focus
+    DRIVER_FOCUS_POLL_US = 5000,     // between two looks at the focus
 };
 
 // The clipboard's own X connection and what this program offers on it.
@@ -556,8 +558,19 @@ void _driver_platform_window_gap(bool open) {
     Window root = DefaultRootWindow(c->dpy);
     if (open) {
         XGrabKeyboard(c->dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-        XFlush(c->dpy);
+        XSync(c->dpy, False);  // in force before the old window's queue is read
         return;
+    }
+    // Let go once the new window has the focus (keys would go nowhere
+    // before), or after a short wait.
+    struct timespec t0;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    for (;;) {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(c->dpy, &focus, &revert);
+        if (focus != None || _driver_ms_since(t0) >= DRIVER_FOCUS_WAIT_MS) break;
+        usleep(DRIVER_FOCUS_POLL_US);
     }
     XUngrabKeyboard(c->dpy, CurrentTime);
     XSync(c->dpy, False);

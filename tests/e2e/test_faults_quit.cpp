@@ -208,6 +208,28 @@ TEST_F(QuitFaults, LostDisplaySavesTheGamePaused) {
     EXPECT_GT(s.ticks, 1000);
 }
 
+// Started with nohup (SIGHUP inherited as ignored): a hang-up does not end
+// the game, which plays on until it is asked to quit.
+TEST_F(QuitFaults, NohupKeepsPlayingThroughAHangUp) {
+    ASSERT_TRUE(write_file(doc("state.dat"), play_record()));
+    TempDir bin;
+    std::string wrapper = bin.file("nohup-glorps");
+    ASSERT_TRUE(write_file(wrapper, "#!/bin/sh\nexec nohup " + faults::glorps_path() + "\n"));
+    ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+    faults::Game game(home.path(), {}, wrapper);
+    ASSERT_TRUE(game.start()) << game.log();
+    set_focus(true);
+    faults::sleep_ms(300);
+    ASSERT_EQ(kill(game.pid(), SIGHUP), 0);
+    faults::sleep_ms(1500);  // 90 ticks of play
+    ASSERT_TRUE(game.alive()) << "a hang-up ended the game\n" << game.log();
+    kill(game.pid(), SIGTERM);
+    ASSERT_EQ(game.wait_exit(), 0) << game.log();
+    Saved s = saved(read_file(doc("state.dat")));
+    EXPECT_EQ(s.state, GAME_STATE_PAUSE);
+    EXPECT_GT(s.ticks, 1000 + 60) << "play did not go on after the hang-up";
+}
+
 // Play that loses the keyboard focus pauses: nothing moves behind another
 // window. A button held through a video reset (Control+F) is let go.
 TEST_F(QuitFaults, FocusLossPausesAndAVideoResetLetsGoOfTheButton) {

@@ -97,8 +97,10 @@ bool wait_opened(Session &game, int opens, int timeout_ms = 20000) {
 class Load {
 public:
     Load() {
-        const char *argv[] = {"stress-ng", "--cpu", "0", "--timeout", "180s", "--quiet", nullptr};
-        if (posix_spawnp(&pid_, "stress-ng", nullptr, nullptr, (char **)argv, environ) != 0) pid_ = 0;
+        // a little below the game's priority, as other programs' builds run:
+        // the cores stay busy, and a switch takes seconds rather than tens
+        const char *argv[] = {"nice", "-n", "5", "stress-ng", "--cpu", "0", "--timeout", "180s", "--quiet", nullptr};
+        if (posix_spawnp(&pid_, "nice", nullptr, nullptr, (char **)argv, environ) != 0) pid_ = 0;
     }
     ~Load() {
         if (pid_ <= 0) return;
