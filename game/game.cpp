@@ -33,6 +33,7 @@
 #include "tuv_font.h"
 #include "tuv_gfx.h"
 #include "tuv_mixer.h"
+#include "util/tuv_json.h"
 #include "util/tuv_var.h"
 #include "tuv_web.h"
 
@@ -147,6 +148,15 @@ static int32_t _game_stored_best() {
     return whole && stored.valid == 1 ? stored.level.best : 0;
 }
 
+// The catalogue is there and decodes whole. The driver keeps the first
+// entries of a file cut short, but the game needs every one of them.
+static bool _game_catalogue_whole() {
+    if (driver_data_catalogue()->type != VAR_DICT) return false;
+    std::string text = driver_data_load(GAME_CATALOGUE_FILE);
+    var whole;
+    return json_decode(whole, text.data(), (int)text.size()) == 0;
+}
+
 // The process ends without the main loop (the display is gone): save the
 // game as a quit would, without touching the screens (no window any more).
 static void _game_last_save() {
@@ -190,7 +200,7 @@ bool Game::init() {
     // Every picture, font and sound is named in the catalogue: without it
     // there is no game to show, and quitting would save a blank Menu over
     // the player's game. The driver has said why.
-    if (driver_data_catalogue()->type != VAR_DICT) {
+    if (!_game_catalogue_whole()) {
         driver_deinit();
         return false;
     }

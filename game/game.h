@@ -41,6 +41,7 @@ enum {
 
 #define GAME_STATE_FILE "state.dat"
 #define GAME_SETTINGS_FILE "settings.dat"
+#define GAME_CATALOGUE_FILE "data.json"
 
 // ---- the record ----------------------------------------------------------
 

@@ -84,6 +84,7 @@ static XErrorHandler _driver_clip_prev_handler = nullptr;
 struct _DriverPlatform {
     _DriverClip *clip;   // clipboard connection, opened on first use; null before
     int lock_fd;         // the locked document folder; -1 none
+    pid_t lock_pid;      // the process that locked it (a forked child shares the descriptor, not the lock)
 };
 
 // Set by the SIGHUP handler, taken by the next event poll.
@@ -453,7 +454,8 @@ static bool _driver_folder_empty(int fd) {
 int _driver_platform_lock(const char *dir) {
     _DriverPlatform *pf = _driver_platform();
     if (!pf) return -1;
-    if (pf->lock_fd >= 0 && _driver_lock_holds(pf->lock_fd, dir)) return 1;
+    bool held = pf->lock_fd >= 0 && pf->lock_pid == getpid();
+    if (held && _driver_lock_holds(pf->lock_fd, dir)) return 1;
     int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -461,12 +463,13 @@ int _driver_platform_lock(const char *dir) {
         close(fd);
         return err == EWOULDBLOCK ? 0 : -1;
     }
-    if (pf->lock_fd >= 0 && !_driver_folder_empty(fd)) {
+    if (held && !_driver_folder_empty(fd)) {
         close(fd);
         return 0;
     }
     if (pf->lock_fd >= 0) close(pf->lock_fd);
     pf->lock_fd = fd;
+    pf->lock_pid = getpid();
     return 1;
 }
 

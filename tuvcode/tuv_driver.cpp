@@ -252,10 +252,7 @@ std::shared_ptr<var> driver_data_catalogue() {
     } else if (catalogue->type != VAR_DICT) {
         why = "it is not a JSON object";
     }
-    if (why) {
-        fprintf(stderr, "cannot read the asset catalogue %s: %s\n", where.c_str(), why);
-        *catalogue = var();  // no half of a broken file: no catalogue at all
-    }
+    if (why) fprintf(stderr, "cannot read the asset catalogue %s: %s\n", where.c_str(), why);
     _driver_catalogue = catalogue;
     _driver_catalogue_key = key;
     return catalogue;

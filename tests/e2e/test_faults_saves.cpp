@@ -48,6 +48,8 @@ int64_t generation_of(const std::string &bytes, bool settings) {
     Game g;
     uint32_t gen = (uint32_t)word_at(bytes, settings ? 0 : offsetof(Game, level) + offsetof(Level, score));
     fill_generation(g, gen);
+    // the best score is merged with the stored one's before each save
+    if (!settings) memcpy(&g.level.best, bytes.data() + offsetof(Game, level) + offsetof(Level, best), sizeof g.level.best);
     const char *expect = settings ? (const char *)&g.settings : (const char *)&g;
     return memcmp(bytes.data(), expect, want) == 0 ? (int64_t)gen : -1;
 }
