@@ -200,7 +200,6 @@ void _driver_platform_doc_saved(const char *path) {
     EM_ASM({ Module['driverSyncDocuments'](UTF8ToString($0)); }, path);
 }
 
-
 // ---------------------------------------------------------------------------
 // Main loop
 
