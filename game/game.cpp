@@ -103,6 +103,14 @@ static void _game_keep_aside(const char *fname, const char *why, unsigned doc) {
     fprintf(stderr, "%s will not be saved this run, so that it is kept\n", fname);
 }
 
+// Why a record of which got of size bytes were read cannot be used (into
+// bad), or null: a record cut short would have its missing words as zeros.
+static const char *_game_cut_short(int got, int size, char *bad, size_t len) {
+    if (got <= 0 || got >= size) return nullptr;
+    snprintf(bad, len, "cut short: %d of %d bytes", got, size);
+    return bad;
+}
+
 // Another copy holds the save folder: this one saves nothing from now on,
 // and says so on standard error and in the window.
 static void _game_lock_lost() {
@@ -322,11 +330,8 @@ void Game::load() {
     int got = driver_doc_load(GAME_STATE_FILE, this, GAME_RECORD_SIZE);
     const char *why = driver_doc_unreadable();
     char bad[GAME_REASON_SIZE];
-    if (!why && got > 0 && got < GAME_RECORD_SIZE) {
-        // a record cut short: its missing words would be taken as zeros
-        snprintf(bad, sizeof bad, "cut short: %d of %d bytes", got, (int)GAME_RECORD_SIZE);
-        why = bad;
-    } else if (!why && got > 0 && valid != 1) {
+    if (!why) why = _game_cut_short(got, GAME_RECORD_SIZE, bad, sizeof bad);
+    if (!why && got > 0 && valid != 1) {
         snprintf(bad, sizeof bad, "not a saved game: its first word is %d", (int)valid);
         why = bad;
     }
@@ -335,10 +340,7 @@ void Game::load() {
     memset(&settings, 0, sizeof settings);
     got = driver_doc_load(GAME_SETTINGS_FILE, &settings, GAME_SETTINGS_SIZE);
     why = driver_doc_unreadable();
-    if (!why && got > 0 && got < GAME_SETTINGS_SIZE) {
-        snprintf(bad, sizeof bad, "cut short: %d of %d bytes", got, (int)GAME_SETTINGS_SIZE);
-        why = bad;
-    }
+    if (!why) why = _game_cut_short(got, GAME_SETTINGS_SIZE, bad, sizeof bad);
     if (why) {
         _game_keep_aside(GAME_SETTINGS_FILE, why, GAME_DOC_SETTINGS);
         memset(&settings, 0, sizeof settings);
