@@ -128,6 +128,29 @@ static void _driver_video_mark_stale() {
     for (const SDL_Event &s : _driver_video.held) _driver_key_track(&_driver_video.stale, s);
 }
 
+// A key-down of a key held across the restart, which SDL reports pressed
+// again: not a new press. The first event of each such key settles it.
+static bool _driver_key_again(const SDL_Event &s) {
+    if (s.type != SDL_KEYDOWN && s.type != SDL_KEYUP) return false;
+    int sym = (int)s.key.keysym.sym;
+    bool again = s.type == SDL_KEYDOWN && _driver_key_in(_driver_video.stale, sym);
+    _driver_key_forget(&_driver_video.stale, sym);
+    return again;
+}
+
+// The new window's first events, taken in at once: SDL sets its keyboard
+// state (the modifiers held) when the window gains the focus, from the keys
+// down at that moment; later, keys already queued would get modifiers that
+// were let go after they were pressed.
+static void _driver_video_take_first_events() {
+    SDL_PumpEvents();
+    SDL_Event s;
+    while (SDL_PollEvent(&s)) {
+        if (_driver_key_again(s) || _driver_video.held.size() >= DRIVER_HELD_EVENTS) continue;
+        _driver_video.held.push_back(s);
+    }
+}
+
 void _driver_video_hold_key(bool down, int sym, int mods) {
     if (_driver_video.held.size() >= DRIVER_HELD_EVENTS) return;
     SDL_Event s;
@@ -218,6 +241,7 @@ static SDL_Surface *_driver_video_start(int w, int h, int fs) {
     fprintf(stderr, "res: %d\n", s ? 1 : 0);
     _driver_platform_window_gap(false);
     _driver_video_mark_stale();
+    _driver_video_take_first_events();
     if (!s) return nullptr;
     // A context that outlives the mode (the browser has one per page) keeps
     // the old viewport.
@@ -597,11 +621,8 @@ int driver_event_poll(Event *e) {
             _driver_video.held.pop_front();
         } else if (!SDL_PollEvent(&s)) {
             return _driver_platform_event(e) ? 1 : 0;
-        } else if (s.type == SDL_KEYDOWN || s.type == SDL_KEYUP) {
-            int sym = (int)s.key.keysym.sym;
-            bool again = s.type == SDL_KEYDOWN && _driver_key_in(_driver_video.stale, sym);
-            _driver_key_forget(&_driver_video.stale, sym);  // settled either way
-            if (again) continue;  // held across the restart, not pressed anew
+        } else if (_driver_key_again(s)) {
+            continue;
         }
         break;
     }
