@@ -463,11 +463,10 @@ static void _play_stencil(const Game &game, bool masked, const GfxRect &area) {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-// Slime and its highlight inside the stencil, the ground outside it.
-static void _play_slime_and_ground(const Level &lv) {
+// Every blob's slime, then its highlight over it.
+static void _play_slime(const Level &lv) {
     int slime[PLAY_KINDS];  // looked up once per frame, not per blob
     for (int k = 0; k < PLAY_KINDS; k++) slime[k] = gfx_img_load(PLAY_SLIME[k]);
-    glStencilFunc(GL_EQUAL, 1, 0xff);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (const Blob &b : lv.blobs) {
         if (!_play_drawable(b)) continue;
@@ -485,9 +484,40 @@ static void _play_slime_and_ground(const Level &lv) {
             gfx_img_blit(slime[_play_kind(b)], b.x - b.radius, b.y - b.radius, 2 * b.radius,
                          2 * b.radius);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glStencilFunc(GL_NOTEQUAL, 1, 0xff);
+}
+
+static void _play_ground() {
     gfx_img_blit(gfx_img_load("bg"), 0, PLAY_GROUND_Y, PLAY_GROUND_SIZE, PLAY_GROUND_SIZE);
+}
+
+// Slime and its highlight inside the stencil, the ground outside it.
+static void _play_slime_and_ground(const Level &lv) {
+    glStencilFunc(GL_EQUAL, 1, 0xff);
+    _play_slime(lv);
+    glStencilFunc(GL_NOTEQUAL, 1, 0xff);
+    _play_ground();
     glDisable(GL_STENCIL_TEST);
+}
+
+// Without a stencil buffer (a display that offers none) the blobs cannot
+// merge: each one's slime is drawn on the ground by itself, cut at the
+// mask's threshold, so the game stays playable.
+static void _play_slime_on_ground(const Level &lv) {
+    _play_ground();
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    _play_slime(lv);
+    glDisable(GL_ALPHA_TEST);
+}
+
+static bool _play_has_stencil() {
+    static bool reported;
+    GLint bits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &bits);
+    if (bits > 0) return true;
+    if (!reported) fprintf(stderr, "no stencil buffer: each blob is drawn alone\n");
+    reported = true;
+    return false;
 }
 
 // Score, lives, alarm countdown, spray with nozzle, charge bar.
@@ -545,6 +575,7 @@ static void _play_hud(const Level &lv) {
 
 void Play::paint() {
     static bool reported;  // a GL without framebuffer objects is reported once
+    bool stencil = _play_has_stencil();  // of the window's framebuffer: asked before the mask's is bound
     const _PlayFbo *fbo = _play_fbo();
     if (!game->fbo && fbo) create_fbo(PLAY_MASK_SIZE, PLAY_MASK_SIZE, &game->fbo, &game->fbo_tex);
     if (!fbo && !reported) {
@@ -557,9 +588,13 @@ void Play::paint() {
     container->_resize(PLAY_CANVAS_W, PLAY_CANVAS_H);
     container->_paint();
 
-    GfxRect area = play_mask_rect();
-    if (fbo) _play_mask(*game, *fbo, area);
-    _play_stencil(*game, fbo != nullptr, area);
-    _play_slime_and_ground(*level);
+    if (stencil) {
+        GfxRect area = play_mask_rect();
+        if (fbo) _play_mask(*game, *fbo, area);
+        _play_stencil(*game, fbo != nullptr, area);
+        _play_slime_and_ground(*level);
+    } else {
+        _play_slime_on_ground(*level);
+    }
     _play_hud(*level);
 }
