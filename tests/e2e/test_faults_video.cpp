@@ -149,4 +149,38 @@ TEST_F(VideoFaults, ManySwitchesUnderLoadAlwaysShowTheSlime) {
     EXPECT_EQ(game.quit(), 0) << game.log();
 }
 
+// Twelve quick presses (30 ms apart, faster than a window can be replaced):
+// each one switches once, and the game ends where twelve switches lead.
+TEST_F(VideoFaults, QuickPressesEachSwitchOnce) {
+    game.start();
+    const int presses = 12;
+    std::vector<std::string> keys = {"key", "--delay", "30"};
+    for (int i = 0; i < presses; i++) keys.push_back("ctrl+f");
+    ASSERT_TRUE(xdo(keys));
+    ASSERT_TRUE(wait_opened(game, presses + 1, 60000)) << game.log();
+    sleep_ms(1000);  // time for a press too many to show
+    std::string log = game.log();
+    EXPECT_EQ(count_of(log, "init_video:"), presses + 1) << log;
+    size_t last = log.rfind("init_video:");
+    EXPECT_EQ(log.substr(last, log.find('\n', last) - last).back(), '1') << "not back in full screen";
+    EXPECT_EQ(game.quit(), 0) << game.log();
+}
+
+// A display that offers no stencil buffer: the game still shows the slime.
+TEST_F(VideoFaults, WithoutAStencilTheSlimeIsStillSeen) {
+    setenv("LD_PRELOAD", NO_STENCIL_LIB, 1);
+    std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+    setenv("ASAN_OPTIONS", (asan + ":verify_asan_link_order=0").c_str(), 1);  // the shim comes first
+    game.start();
+    unsetenv("LD_PRELOAD");
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    Shot s;
+    ASSERT_TRUE(s.grab());
+    std::string log = game.log();
+    ASSERT_NE(log.find("GL_STENCIL_SIZE:0"), std::string::npos) << "the shim was not used\n" << log;
+    EXPECT_NE(log.find("no stencil buffer: each blob is drawn alone"), std::string::npos) << log;
+    EXPECT_GT(slime_contrast(s), 40);
+    EXPECT_EQ(game.quit(), 0) << game.log();
+}
+
 }  // namespace
