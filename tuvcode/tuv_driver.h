@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "util/tuv_log.h"
+
 struct var;  // the dynamic value (util/tuv_var.h)
 
 // ---------------------------------------------------------------------------
@@ -198,7 +200,7 @@ int _driver_timer_step_len(int fps, unsigned long long step);
 unsigned _driver_tex_load_sdl(const char *path);
 /// driver_tex_prefetch with the full path.
 void _driver_tex_prefetch_path(const char *path);
-/// Image file from the data folder; "driver_tex_load <path>" on standard error.
+/// Image file from the data folder; "driver_tex_load <path>" on standard error (a debug line).
 unsigned driver_tex_load(const char *fname);
 /// Starts decoding the data folder's image file (and its mipmaps) on a
 /// background thread, so that the next driver_tex_load of it only uploads:
