@@ -8,7 +8,7 @@
 //
 // Sections: state record · static buffers · internal helpers · lifetime ·
 // loading · drawing and measuring · internals
-#include "tuv_font.h"
+#include "tuv_font-private.h"
 
 #include <GL/gl.h>
 
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "tuv_driver.h"
+#include "tuv_gfx-private.h"
 #include "util/tuv_var.h"
 
 struct _FontData {

@@ -8,7 +8,7 @@
 // Sections: state record · internal helpers · lifetime and view ·
 // coordinate conversion · focus · projection, translation, clipping ·
 // catalogue · drawing
-#include "tuv_gfx.h"
+#include "tuv_gfx-private.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -4,7 +4,7 @@
 // from its events with a json_ctx; the writer walks a var tree into compact
 // text. The only diagnostics are the reader's two syntax-error lines. No
 // module state: each call owns its parser and builder.
-#include "util/tuv_json.h"
+#include "util/tuv_json-private.h"
 
 #include <cstdint>
 #include <cstdio>
