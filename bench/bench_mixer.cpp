@@ -5,6 +5,7 @@
 //   MusicLoad    loading the title music whole (decode + upload), with the
 //                memory the decoded music holds
 #include "tuv_driver-openal.h"
+#include "tuv_driver-private.h"
 #include "tuv_mixer.h"
 
 #include <benchmark/benchmark.h>

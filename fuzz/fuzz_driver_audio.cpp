@@ -2,6 +2,7 @@
 // loads read the file whole and decode through virtual I/O) and from the
 // file (sample loads), on the loopback device, then a little rendering.
 #include "tuv_driver-openal.h"
+#include "tuv_driver-private.h"
 
 #include <cstdint>
 #include <cstdio>

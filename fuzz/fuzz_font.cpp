@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "tuv_font.h"
+#include "tuv_font-private.h"
 
 namespace {
 

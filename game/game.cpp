@@ -100,7 +100,7 @@ static void _game_keep_aside(const char *fname, const char *why, unsigned doc) {
     if (_game_nosave & doc) return;  // not ours to move (another copy runs)
     if (driver_doc_set_aside(fname, why)) return;
     _game_nosave |= doc;
-    fprintf(stderr, "%s will not be saved this run, so that it is kept\n", fname);
+    driver_log(DRIVER_LOG_ERRORS, "%s will not be saved this run, so that it is kept\n", fname);
 }
 
 // Why a record of which got of size bytes were read cannot be used (into
@@ -115,7 +115,7 @@ static const char *_game_cut_short(int got, int size, char *bad, size_t len) {
 // and says so on standard error and in the window.
 static void _game_lock_lost() {
     _game_nosave = GAME_DOC_ALL;
-    fprintf(stderr, "another copy of the game is using %s: this one will not save\n", _driver_get_docdir());
+    driver_log(DRIVER_LOG_INFO, "another copy of the game is using %s: this one will not save\n", _driver_get_docdir());
     snprintf(_game_notice, sizeof _game_notice, "Another copy is running: this one will not save");
 }
 
@@ -228,8 +228,8 @@ bool Game::init() {
     next(state);
     _game_running = this;
     driver_set_exit_hook(_game_last_save);
-    fprintf(stderr, "sizeof(level) = %dk\n", (int)(sizeof level / 1024));
-    fprintf(stderr, "sizeof(game) = %dk\n", (int)(sizeof *this / 1024));
+    driver_log(DRIVER_LOG_DEBUG, "sizeof(level) = %dk\n", (int)(sizeof level / 1024));
+    driver_log(DRIVER_LOG_DEBUG, "sizeof(game) = %dk\n", (int)(sizeof *this / 1024));
     return true;
 }
 
@@ -433,7 +433,7 @@ void Game::play_sound(const char *name) {
 void Game::play_music(const char *name) {
     _game_music_id = mixer_stream_load(name);
     mixer_stream_play(_game_music_id, settings.music_volume / 100.0f);
-    fprintf(stderr, "_game_music_id: %d\n", _game_music_id);
+    driver_log(DRIVER_LOG_DEBUG, "_game_music_id: %d\n", _game_music_id);
 }
 
 void Game::stop_music() { mixer_stream_stop(_game_music_id); }

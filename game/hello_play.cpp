@@ -348,7 +348,7 @@ static const _PlayFbo *_play_fbo() {
 void create_fbo(unsigned w, unsigned h, unsigned *fb, unsigned *tex) {
     const _PlayFbo *f = _play_fbo();
     if (!f) {  // no framebuffer objects in this GL: nothing to make
-        fprintf(stderr, "create_fbo failed\n");
+        driver_log(DRIVER_LOG_ERRORS, "create_fbo failed\n");
         return;
     }
     GLuint t = 0, b = 0;
@@ -365,9 +365,9 @@ void create_fbo(unsigned w, unsigned h, unsigned *fb, unsigned *tex) {
     f->texture2d(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, t, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (f->status(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT)
-        fprintf(stderr, "create_fbo success\n");
+        driver_log(DRIVER_LOG_DEBUG, "create_fbo success\n");
     else
-        fprintf(stderr, "create_fbo failed\n");
+        driver_log(DRIVER_LOG_ERRORS, "create_fbo failed\n");
     *fb = b;
     *tex = t;
 }
@@ -579,7 +579,7 @@ void Play::paint() {
     const _PlayFbo *fbo = _play_fbo();
     if (!game->fbo && fbo) create_fbo(PLAY_MASK_SIZE, PLAY_MASK_SIZE, &game->fbo, &game->fbo_tex);
     if (!fbo && !reported) {
-        fprintf(stderr, "create_fbo failed\n");
+        driver_log(DRIVER_LOG_ERRORS, "create_fbo failed\n");
         reported = true;
     }
     gfx_set_size(PLAY_CANVAS_W, PLAY_CANVAS_H);

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <sqlite3.h>
 
+#include "util/tuv_log.h"
+
 // Prints a failure line with the connection's last error.
 static void _db_report(sqlite3 *db, const char *what) {
-    fprintf(stderr, "sqlite3:%s [%d] %s\n", what, sqlite3_errcode(db), sqlite3_errmsg(db));
+    driver_log(DRIVER_LOG_ERRORS, "sqlite3:%s [%d] %s\n", what, sqlite3_errcode(db), sqlite3_errmsg(db));
 }
 
 static DBRow _db_row(sqlite3_stmt *stmt) {
@@ -30,7 +32,7 @@ DBWrap::~DBWrap() { close(); }
 void DBWrap::open(const std::string &path) {
     close(); // a connection already open would otherwise leak
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
-        fprintf(stderr, "Can't open database: %s\n", sqlite3_errmsg(db));
+        driver_log(DRIVER_LOG_ERRORS, "Can't open database: %s\n", sqlite3_errmsg(db));
         sqlite3_close(db);
         db = nullptr;
     }

@@ -390,7 +390,7 @@ static int _driver_display_lost(Display *) {
     static volatile sig_atomic_t once = 0;
     if (!once) {
         once = 1;
-        fprintf(stderr, "lost the connection to the display\n");
+        driver_log(DRIVER_LOG_ERRORS, "lost the connection to the display\n");
         if (_driver_exit_hook) _driver_exit_hook();
     }
     fflush(nullptr);
@@ -549,7 +549,7 @@ bool _driver_platform_mipmaps(const char *path, int w, int h, const unsigned cha
     if (_driver_mipmaps_gl(w, h, px)) return true;
     GLint err = gluBuild2DMipmaps(GL_TEXTURE_2D, 4, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
     if (err == 0) return true;
-    fprintf(stderr, "gluBuild2DMipmaps failed %s: %s\n", path, (const char *)gluErrorString(err));
+    driver_log(DRIVER_LOG_ERRORS, "gluBuild2DMipmaps failed %s: %s\n", path, (const char *)gluErrorString(err));
     return false;
 }
 
@@ -658,7 +658,7 @@ bool _driver_platform_user_data(char *buf, size_t size) {
 // Desktop services
 
 void driver_open_url(const char *url) {
-    printf("Driver::weblink: %s\n", url);
+    if (driver_log_on(DRIVER_LOG_INFO)) printf("Driver::weblink: %s\n", url);  // on standard output
     fflush(stdout);
 
     // No shell: the URL is the opener's one argument. Its own session and
@@ -693,7 +693,7 @@ void driver_open_url(const char *url) {
     int rc = mid < 0 ? errno : 0;
     while (mid > 0 && waitpid(mid, &status, 0) < 0 && errno == EINTR) {}
     if (mid > 0) rc = WIFEXITED(status) ? WEXITSTATUS(status) : ECHILD;
-    if (rc != 0) fprintf(stderr, "xdg-open: %s\n", strerror(rc));
+    if (rc != 0) driver_log(DRIVER_LOG_ERRORS, "xdg-open: %s\n", strerror(rc));
 }
 
 std::string driver_clipboard_get_text() {

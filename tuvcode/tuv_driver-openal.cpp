@@ -147,7 +147,7 @@ static _AudioData *_driver_audio = nullptr;
 static void _audio_check(_AudioDecoder *d, const char *path) {
     long long promised = _audio_decoder_promised(d), frames = _audio_decoder_frames(d);
     if (promised >= 0 && frames >= 0 && frames < promised)
-        fprintf(stderr, "%s is cut short: it holds %lld of the %lld frames its header gives\n", path, frames,
+        driver_log(DRIVER_LOG_ERRORS, "%s is cut short: it holds %lld of the %lld frames its header gives\n", path, frames,
                 promised);
 }
 
@@ -341,7 +341,7 @@ static _AudioStream *_audio_stream(_AudioData *a, int id, const char *caller) {
     if (id < 1 || !a || !a->engine) return nullptr;
     _AudioStream *s = id < AUDIO_TABLE_SIZE ? &a->streams[id] : nullptr;
     if (s && !s->source) s = nullptr;
-    if (!s) fprintf(stderr, "%s error: %d - missing stream\n", caller, id);
+    if (!s) driver_log(DRIVER_LOG_ERRORS, "%s error: %d - missing stream\n", caller, id);
     return s;
 }
 
@@ -405,7 +405,7 @@ static void _audio_attach(_AudioData *a, ALCdevice *device, const ALCint *format
             alcCloseDevice(device);
         }
     }
-    if (!a->engine) fprintf(stderr, "IrrKlang init error\n");
+    if (!a->engine) driver_log(DRIVER_LOG_ERRORS, "IrrKlang init error\n");
 }
 
 // A fresh record, set as the device's; null (with the start-up line) when
@@ -413,7 +413,7 @@ static void _audio_attach(_AudioData *a, ALCdevice *device, const ALCint *format
 static _AudioData *_audio_record() {
     _AudioData *a = new (std::nothrow) _AudioData();
     if (!a) {
-        fprintf(stderr, "IrrKlang init error\n");
+        driver_log(DRIVER_LOG_ERRORS, "IrrKlang init error\n");
         return nullptr;
     }
     a->sample_count = 1;
@@ -530,7 +530,7 @@ void _driver_audio_pump() {
 int driver_audio_sample_load(const char *path) {
     _AudioData *a = _audio_engine();
     if (!a) return 0;
-    fprintf(stderr, "loading: %s\n", path);
+    driver_log(DRIVER_LOG_DEBUG, "loading: %s\n", path);
     std::vector<short> pcm;
     int channels = 0, rate = 0;
     long long frames = 0;
@@ -552,7 +552,7 @@ int driver_audio_sample_load(const char *path) {
             a->samples[id] = buffer;
         }
     }
-    if (!id) fprintf(stderr, "error loading: %s\n", path);
+    if (!id) driver_log(DRIVER_LOG_ERRORS, "error loading: %s\n", path);
     return id;
 }
 
@@ -570,7 +570,7 @@ void driver_audio_sample_play(int id, float volume, float pan) {
     _AudioData *a = _audio_hold(hold);
     if (id < 1 || !a || !a->engine) return;
     if (id >= AUDIO_TABLE_SIZE || !a->samples[id]) {
-        fprintf(stderr, "sound_play error: %d - missing sample\n", id);
+        driver_log(DRIVER_LOG_ERRORS, "sound_play error: %d - missing sample\n", id);
         return;
     }
     ALuint *sounds = a->sample_sounds[id];
@@ -601,13 +601,13 @@ void driver_audio_sample_play(int id, float volume, float pan) {
 static bool _audio_read_file(const char *path, std::vector<unsigned char> &bytes) {
     FILE *f = fopen(path, "rb");
     if (!f) {
-        fprintf(stderr, "stream_load fopen error: %s\n", path);
+        driver_log(DRIVER_LOG_ERRORS, "stream_load fopen error: %s\n", path);
         return false;
     }
     long size = 0;
     if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
     if (size <= 0 || size > AUDIO_MAX_FILE_BYTES) {
-        fprintf(stderr, "stream_load, fsize=0: %s\n", path);
+        driver_log(DRIVER_LOG_ERRORS, "stream_load, fsize=0: %s\n", path);
         fclose(f);
         return false;
     }
@@ -656,7 +656,7 @@ int driver_audio_stream_load(const char *path, bool from_memory) {
     _AudioData *a = _audio_engine();
     if (!a) return 0;
     if (a->stream_count >= AUDIO_TABLE_SIZE) {  // the tables change on this thread only
-        fprintf(stderr, "stream_load (table full) error: %s\n", path);
+        driver_log(DRIVER_LOG_ERRORS, "stream_load (table full) error: %s\n", path);
         return 0;
     }
     int start = _driver_audio_get_ticks();
@@ -676,8 +676,8 @@ int driver_audio_stream_load(const char *path, bool from_memory) {
     }
     if (!read) return id;
     if (!loaded)
-        fprintf(stderr, played ? "stream_load (soundSource) error: %s\n" : "stream_load (play2d) error: %s\n", path);
-    fprintf(stderr, "stream_load in ticks: %d\n", _driver_audio_get_ticks() - start);
+        driver_log(DRIVER_LOG_ERRORS, played ? "stream_load (soundSource) error: %s\n" : "stream_load (play2d) error: %s\n", path);
+    driver_log(DRIVER_LOG_DEBUG, "stream_load in ticks: %d\n", _driver_audio_get_ticks() - start);
     return id;
 }
 
@@ -688,7 +688,7 @@ void driver_audio_stream_play(int id, float volume, float seconds) {
     if (!s) return;
     int t = _driver_audio_get_ticks();
     _audio_set_volume(s->source, volume);
-    fprintf(stderr, "setvol: %d\n", _driver_audio_get_ticks() - t);
+    driver_log(DRIVER_LOG_DEBUG, "setvol: %d\n", _driver_audio_get_ticks() - t);
     // clamped as a double: a NaN or huge position must not reach the int
     double wanted = (double)(seconds * 1000.0f);
     if (!(wanted == wanted)) wanted = 0;
@@ -717,14 +717,14 @@ void driver_audio_stream_play(int id, float volume, float seconds) {
         _audio_stream_queue(s, &a->batch);
     }
     _audio_stream_give(a, s);
-    fprintf(stderr, "setplayposition: %d\n", _driver_audio_get_ticks() - t);
+    driver_log(DRIVER_LOG_DEBUG, "setplayposition: %d\n", _driver_audio_get_ticks() - t);
     t = _driver_audio_get_ticks();
     ALint state = AL_INITIAL;
     alGetSourcei(s->source, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) alSourcePlay(s->source);
     s->playing = true;
-    fprintf(stderr, "setispaused: %d\n", _driver_audio_get_ticks() - t);
-    fprintf(stderr, "Pos: set: %d get: %d\n", position, (int)(_audio_stream_frame(s) * 1000 / s->rate));
+    driver_log(DRIVER_LOG_DEBUG, "setispaused: %d\n", _driver_audio_get_ticks() - t);
+    driver_log(DRIVER_LOG_DEBUG, "Pos: set: %d get: %d\n", position, (int)(_audio_stream_frame(s) * 1000 / s->rate));
 }
 
 void driver_audio_stream_stop(int id) {

@@ -85,3 +85,61 @@ void _driver_platform_doc_saved(const char *path);
 bool _driver_platform_user_data(char *buf, size_t size);
 // The running executable's full path into buf; false when unknown or too long.
 bool _driver_exe_path(char *buf, size_t size);
+
+// ---------------------------------------------------------------------------
+// Seams and services the driver's files, the other modules and the tests
+// share (not part of the public headers).
+
+// Video-mode seam: called before each try with the size about to be asked of
+// SDL; it may change that size, or return false to make the try fail. Null
+// (the default) asks SDL for the size as given.
+typedef bool (*DriverModeHook)(int *w, int *h, int fs);
+void _driver_video_set_mode_hook(DriverModeHook hook);
+
+// Clock seam: the timer reads the time and sleeps through these (SDL's by
+// default; null restores them). Setting a clock restarts the timer's time
+// base and step count, as at process start (driver_init does the same).
+typedef unsigned (*DriverTicksFn)();
+typedef void (*DriverDelayFn)(unsigned ms);  // sleep of the clock seam
+void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay);
+// Length in ms of logic step number step at fps steps per second: the whole
+// ms of 1000 / fps, plus one on the steps where the fraction's 37-step
+// spread falls (exact for every step count).
+int _driver_timer_step_len(int fps, unsigned long long step);
+
+// Image file (full path) as a premultiplied, mipmapped RGBA texture; the GL
+// texture name, 0 on failure. Needs a current GL context.
+unsigned _driver_tex_load_sdl(const char *path);
+// driver_tex_prefetch with the full path.
+void _driver_tex_prefetch_path(const char *path);
+// Waits for every prefetch and drops those never loaded (driver_deinit).
+void _driver_tex_prefetch_clear();
+
+char *_driver_dirname(char *path);    // cuts path in place at its last '/' or '\\'
+const char *_driver_get_datadir();    // read-only game data
+int _driver_fsize(const char *path);  // size in bytes (at most INT_MAX), 0 if it cannot be examined
+
+// Audio device (tuv_driver-openal.h) lifetime: driver_init / driver_deinit call these.
+// Starts opening the default output device on the audio worker and returns;
+// every other call waits for the open. A second call while started does nothing.
+void _driver_audio_init();
+// Joins the worker, then releases every playback, source and the device; ids
+// start from 1 again after.
+void _driver_audio_deinit();
+// True when the device is started and holds an engine.
+bool _driver_audio_is_init();
+// Milliseconds of the driver's frame timer.
+int _driver_audio_get_ticks();
+// Refills the streams' queues where no worker thread does it (the page);
+// the driver's event poll calls it. Does nothing while the worker runs.
+void _driver_audio_pump();
+
+// Audio test seam, offline rendering: starts the device on OpenAL Soft's
+// loopback device (stereo, 32-bit float at `rate` Hz, no HRTF) instead of the
+// default output; the mix is then rendered only by _driver_audio_render. Does
+// nothing while started; false when the loopback extension is missing (the
+// device is then started without engine).
+bool _driver_audio_init_loopback(int rate);
+// Renders the next `frames` stereo frames of the mix into out (interleaved
+// left, right); false (and nothing written) unless started on loopback.
+bool _driver_audio_render(float *out, int frames);

@@ -90,9 +90,9 @@ static void _driver_timer_restart() {
 static void _driver_store_surface(const SDL_Surface *s) {
     driver_set_size(s->w, s->h);
     driver_set_aspect((float)s->w / (float)s->h);
-    fprintf(stderr, "res: %d x %d\n", s->w, s->h);
+    driver_log(DRIVER_LOG_INFO, "res: %d x %d\n", s->w, s->h);
     int dw = 0, dh = 0, bpp = 0;
-    if (_driver_platform_display(&dw, &dh, &bpp)) fprintf(stderr, "vinfo: %d x %d\n", dw, dh);
+    if (_driver_platform_display(&dw, &dh, &bpp)) driver_log(DRIVER_LOG_DEBUG, "vinfo: %d x %d\n", dw, dh);
 }
 
 // Keeps the input still in SDL's queue (keys pressed while the window is
@@ -196,7 +196,7 @@ static void _driver_video_restart() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     for (int i = 1; i <= DRIVER_VIDEO_STARTS; i++) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
-        fprintf(stderr, "SDL video start failed: %s\n", SDL_GetError());
+        driver_log(DRIVER_LOG_ERRORS, "SDL video start failed: %s\n", SDL_GetError());
         if (i < DRIVER_VIDEO_STARTS) _driver_video_pause(i);
     }
 }
@@ -218,7 +218,7 @@ static SDL_Surface *_driver_video_start(int w, int h, int fs) {
 
     int dw = 0, dh = 0, bpp = 0;
     bool display = _driver_platform_display(&dw, &dh, &bpp);
-    fprintf(stderr, "VideoInfo->vfmt->BitsPerPixel:%d\n", bpp);
+    driver_log(DRIVER_LOG_DEBUG, "VideoInfo->vfmt->BitsPerPixel:%d\n", bpp);
     // A 0 x 0 full-screen request means the desktop: SDL's compat layer
     // would otherwise make a 1 x 1 window without a window manager.
     if (_driver && _driver->desktop_w == 0 && display) {
@@ -238,7 +238,7 @@ static SDL_Surface *_driver_video_start(int w, int h, int fs) {
     // A window the user may resize: the picture follows (resize events).
     if (!_driver_mode_hook || _driver_mode_hook(&mode_w, &mode_h, fs))
         s = SDL_SetVideoMode(mode_w, mode_h, bpp, SDL_OPENGL | (fs ? SDL_FULLSCREEN : SDL_RESIZABLE));
-    fprintf(stderr, "res: %d\n", s ? 1 : 0);
+    driver_log(DRIVER_LOG_DEBUG, "res: %d\n", s ? 1 : 0);
     _driver_platform_window_gap(false);
     _driver_video_mark_stale();
     _driver_video_take_first_events();
@@ -253,7 +253,7 @@ static SDL_Surface *_driver_video_start(int w, int h, int fs) {
         {SDL_GL_DEPTH_SIZE, "GL_DEPTH_SIZE"}, {SDL_GL_BUFFER_SIZE, "GL_BUFFER_SIZE"},
         {SDL_GL_DOUBLEBUFFER, "GL_DOUBLEBUFFER"}, {SDL_GL_STENCIL_SIZE, "GL_STENCIL_SIZE"},
     };
-    for (const auto &a : attrs) fprintf(stderr, "%s:%d\n", a.name, _driver_gl_attr(a.attr));
+    for (const auto &a : attrs) driver_log(DRIVER_LOG_DEBUG, "%s:%d\n", a.name, _driver_gl_attr(a.attr));
     return s;
 }
 
@@ -262,12 +262,12 @@ static SDL_Surface *_driver_video_start(int w, int h, int fs) {
 // display was busy) is made again, a few times, before it is taken as all
 // this display has.
 static SDL_Surface *_try_init_video(int w, int h, int fs) {
-    fprintf(stderr, "_try_init_video(%d,%d,%d)\n", w, h, fs);
+    driver_log(DRIVER_LOG_DEBUG, "_try_init_video(%d,%d,%d)\n", w, h, fs);
     SDL_Surface *s = nullptr;
     for (int i = 1; i <= DRIVER_VIDEO_STARTS; i++) {
         s = _driver_video_start(w, h, fs);
         if (!s || _driver_gl_attr(SDL_GL_STENCIL_SIZE) >= DRIVER_STENCIL_BITS) return s;
-        fprintf(stderr, "no stencil buffer: starting the video again\n");
+        driver_log(DRIVER_LOG_INFO, "no stencil buffer: starting the video again\n");
         if (i < DRIVER_VIDEO_STARTS) _driver_video_pause(i);
     }
     return s;
@@ -492,20 +492,22 @@ void driver_init() {
 
     _driver_platform_init();
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0)
-        fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+        driver_log(DRIVER_LOG_ERRORS, "SDL_Init failed: %s\n", SDL_GetError());
     _driver_video.fresh = SDL_WasInit(SDL_INIT_VIDEO) != 0;
 
     const SDL_version *linked = SDL_Linked_Version();
     SDL_version compiled;
     SDL_VERSION(&compiled);
-    printf("SDL Runtime Version: %u.%u.%u\n", linked->major, linked->minor, linked->patch);
-    printf("SDL Compile Version: %u.%u.%u\n", compiled.major, compiled.minor, compiled.patch);
+    if (driver_log_on(DRIVER_LOG_DEBUG)) {  // on standard output
+        printf("SDL Runtime Version: %u.%u.%u\n", linked->major, linked->minor, linked->patch);
+        printf("SDL Compile Version: %u.%u.%u\n", compiled.major, compiled.minor, compiled.patch);
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
-    printf("SDL_BYTEORDER == SDL_LIL_ENDIAN\n");
+        printf("SDL_BYTEORDER == SDL_LIL_ENDIAN\n");
 #else
-    printf("SDL_BYTEORDER == SDL_BIG_ENDIAN\n");
+        printf("SDL_BYTEORDER == SDL_BIG_ENDIAN\n");
 #endif
-    fflush(stdout);
+        fflush(stdout);
+    }
 
     _driver_timer_restart();
     _driver_audio_init();
@@ -532,22 +534,22 @@ void driver_app_exit() {}
 // Window
 
 void driver_video_init(int w, int h, int dw, int dh, int mw, int mh, int fs) {
-    fprintf(stderr, "init_video: %d %d %d %d %d %d %d\n", w, h, dw, dh, mw, mh, fs);
+    driver_log(DRIVER_LOG_INFO, "init_video: %d %d %d %d %d %d %d\n", w, h, dw, dh, mw, mh, fs);
     int last_w = w, last_h = h, last_fs = fs;  // the size and flag last tried
     SDL_Surface *s = _try_init_video(w, h, fs);
     if (!s) {
-        fprintf(stderr, "trying at default res ...\n");
+        driver_log(DRIVER_LOG_INFO, "trying at default res ...\n");
         last_w = dw, last_h = dh;
         s = _try_init_video(dw, dh, fs);
         if (!s) {
-            fprintf(stderr, "trying w/o fullscreen ...\n");
+            driver_log(DRIVER_LOG_INFO, "trying w/o fullscreen ...\n");
             last_fs = 0;
             s = _try_init_video(dw, dh, 0);
             if (!s) return;
         }
     }
     if (s->w < mw || s->h < mh) {
-        fprintf(stderr, "trying at minimum-sized windowed ...\n");
+        driver_log(DRIVER_LOG_INFO, "trying at minimum-sized windowed ...\n");
         last_w = mw, last_h = mh, last_fs = 0;
         s = _try_init_video(mw, mh, 0);
         if (!s) return;
@@ -732,7 +734,7 @@ static bool _driver_tex_upload(const char *path, const _DriverTexPixels &px) {
 // A new texture of the decoded pixels of path; 0 (with the reason) on failure.
 static unsigned _driver_tex_make(const char *path, const _DriverTexPixels &px) {
     if (!px.levels()) {
-        fprintf(stderr, "stbi_load failed %s\n", path);
+        driver_log(DRIVER_LOG_ERRORS, "stbi_load failed %s\n", path);
         return 0;
     }
     GLuint name = 0;
@@ -746,7 +748,7 @@ static unsigned _driver_tex_make(const char *path, const _DriverTexPixels &px) {
         return 0;
     }
     _driver_video.textures.push_back(name);
-    fprintf(stderr, "loaded %s as %d\n", path, (int)name);
+    driver_log(DRIVER_LOG_DEBUG, "loaded %s as %d\n", path, (int)name);
     return name;
 }
 

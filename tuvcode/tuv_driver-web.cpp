@@ -170,7 +170,7 @@ bool _driver_platform_mipmaps(const char *path, int w, int h, const unsigned cha
     glGenerateMipmap(GL_TEXTURE_2D);
     GLenum err = glGetError();
     if (err == GL_NO_ERROR) return true;
-    fprintf(stderr, "glGenerateMipmap failed %s: GL error 0x%x\n", path, (unsigned)err);
+    driver_log(DRIVER_LOG_ERRORS, "glGenerateMipmap failed %s: GL error 0x%x\n", path, (unsigned)err);
     return false;
 }
 
@@ -233,7 +233,7 @@ bool _driver_platform_user_data(char *buf, size_t size) {
 // Desktop services
 
 void driver_open_url(const char *url) {
-    printf("Driver::weblink: %s\n", url);
+    if (driver_log_on(DRIVER_LOG_INFO)) printf("Driver::weblink: %s\n", url);  // on standard output
     fflush(stdout);
     // a new tab, from the player's gesture (driverOpenUrl in tuv_driver-web-pre.js)
     EM_ASM({ Module['driverOpenUrl'](UTF8ToString($0)); }, url);

@@ -135,7 +135,7 @@ static bool _driver_link_target(const char *path, char *out, size_t size) {
 }
 
 static bool _driver_save_failed(const char *path, const char *why) {
-    fprintf(stderr, "cannot save %s: %s\n", path, why);
+    driver_log(DRIVER_LOG_ERRORS, "cannot save %s: %s\n", path, why);
     return false;
 }
 
@@ -252,7 +252,7 @@ std::shared_ptr<var> driver_data_catalogue() {
     } else if (catalogue->type != VAR_DICT) {
         why = "it is not a JSON object";
     }
-    if (why) fprintf(stderr, "cannot read the asset catalogue %s: %s\n", where.c_str(), why);
+    if (why) driver_log(DRIVER_LOG_ERRORS, "cannot read the asset catalogue %s: %s\n", where.c_str(), why);
     _driver_catalogue = catalogue;
     _driver_catalogue_key = key;
     return catalogue;
@@ -293,7 +293,7 @@ int driver_doc_load(const char *fname, void *buf, int len) {
     const char *path = driver_doc_fname(fname);
     int size = _driver_fsize(path);
     if (size > len) {
-        fprintf(stderr, "%s is too large\n", fname);
+        driver_log(DRIVER_LOG_ERRORS, "%s is too large\n", fname);
         snprintf(_driver_unreadable_buf, sizeof _driver_unreadable_buf, "too large");
         return 0;
     }
@@ -302,10 +302,10 @@ int driver_doc_load(const char *fname, void *buf, int len) {
         int err = errno;
         struct stat st;
         if (!path[0] || err == ENOENT || err == ENOTDIR) {
-            fprintf(stderr, "file not found: %s\n", path);
+            driver_log(DRIVER_LOG_DEBUG, "file not found: %s\n", path);
         } else {
             // say why, never "not found"; a file that is there is unreadable
-            fprintf(stderr, "cannot read %s: %s\n", path, strerror(err));
+            driver_log(DRIVER_LOG_ERRORS, "cannot read %s: %s\n", path, strerror(err));
             if (lstat(path, &st) == 0)
                 snprintf(_driver_unreadable_buf, sizeof _driver_unreadable_buf, "%s", strerror(err));
         }
@@ -316,7 +316,7 @@ int driver_doc_load(const char *fname, void *buf, int len) {
     if (ferror(f)) {  // a folder, a failing disk
         snprintf(_driver_unreadable_buf, sizeof _driver_unreadable_buf, "%s",
                  strerror(errno ? errno : EIO));
-        fprintf(stderr, "cannot read %s: %s\n", path, _driver_unreadable_buf);
+        driver_log(DRIVER_LOG_ERRORS, "cannot read %s: %s\n", path, _driver_unreadable_buf);
         got = 0;
     }
     fclose(f);
@@ -341,13 +341,13 @@ bool driver_doc_set_aside(const char *fname, const char *why) {
         if (rename(from, to) == 0) {
             _driver_sync_dir_of(to);
             _driver_platform_doc_saved(to);
-            fprintf(stderr, "%s cannot be used (%s): kept as %s\n", fname, why, to);
+            driver_log(DRIVER_LOG_ERRORS, "%s cannot be used (%s): kept as %s\n", fname, why, to);
             return true;
         }
         err = errno;
         break;
     }
-    fprintf(stderr, "%s cannot be used (%s) and cannot be moved aside: %s\n", from, why, strerror(err));
+    driver_log(DRIVER_LOG_ERRORS, "%s cannot be used (%s) and cannot be moved aside: %s\n", from, why, strerror(err));
     return false;
 }
 
@@ -361,7 +361,7 @@ bool driver_doc_lock() {
 
 unsigned driver_tex_load(const char *fname) {
     const char *path = driver_data_fname(fname);
-    fprintf(stderr, "driver_tex_load %s\n", path);
+    driver_log(DRIVER_LOG_DEBUG, "driver_tex_load %s\n", path);
     return _driver_tex_load_sdl(path);
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "util/tuv_log.h"
+
 struct var;  // the dynamic value (util/tuv_var.h)
 
 // ---------------------------------------------------------------------------
@@ -148,12 +150,6 @@ void driver_video_init(int w, int h, int dw, int dh, int mw, int mh, int fs);
 void driver_video_flip();       ///< swap the GL buffers
 bool driver_video_minimize();   ///< true when the window could be iconified
 
-/// Video-mode seam: called before each try with the size about to be asked of
-/// SDL; it may change that size, or return false to make the try fail. Null
-/// (the default) asks SDL for the size as given.
-typedef bool (*DriverModeHook)(int *w, int *h, int fs);
-void _driver_video_set_mode_hook(DriverModeHook hook);
-
 /// Room for a window's contents on the desktop: the screen less panels and
 /// the window frame where the desktop says so, else the whole screen; false
 /// (and 0 x 0) when unknown. Needs the driver up.
@@ -179,26 +175,10 @@ int driver_timer_tick();           ///< logic steps to run now: 0 when off, else
 unsigned driver_timer_get_ticks(); ///< milliseconds since SDL was started
 void driver_timer_delay(unsigned ms);  ///< sleeps ms milliseconds
 
-/// Clock seam: the timer reads the time and sleeps through these (SDL's by
-/// default; null restores them). Setting a clock restarts the timer's time
-/// base and step count, as at process start (driver_init does the same).
-typedef unsigned (*DriverTicksFn)();
-typedef void (*DriverDelayFn)(unsigned ms);  ///< sleep of the clock seam
-void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay);
-/// Length in ms of logic step number step at fps steps per second: the whole
-/// ms of 1000 / fps, plus one on the steps where the fraction's 37-step
-/// spread falls (exact for every step count).
-int _driver_timer_step_len(int fps, unsigned long long step);
-
 // ---------------------------------------------------------------------------
 // Textures
 
-/// Image file (full path) as a premultiplied, mipmapped RGBA texture; the GL
-/// texture name, 0 on failure. Needs a current GL context.
-unsigned _driver_tex_load_sdl(const char *path);
-/// driver_tex_prefetch with the full path.
-void _driver_tex_prefetch_path(const char *path);
-/// Image file from the data folder; "driver_tex_load <path>" on standard error.
+/// Image file from the data folder; "driver_tex_load <path>" on standard error (a debug line).
 unsigned driver_tex_load(const char *fname);
 /// Starts decoding the data folder's image file (and its mipmaps) on a
 /// background thread, so that the next driver_tex_load of it only uploads:
@@ -206,8 +186,6 @@ unsigned driver_tex_load(const char *fname);
 /// in the order asked; a load that comes before its file's turn decodes it
 /// at once. Needs no window; silent.
 void driver_tex_prefetch(const char *fname);
-/// Waits for every prefetch and drops those never loaded (driver_deinit).
-void _driver_tex_prefetch_clear();
 
 // ---------------------------------------------------------------------------
 // On-screen keyboard hooks for touch platforms; nothing on the desktop.
@@ -230,10 +208,9 @@ const char *driver_get_caption();  ///< the caption last set; empty at start
 // Files and folders. Returned paths live in static buffers, valid until the
 // next call that fills the same buffer.
 
-char *_driver_dirname(char *path);      ///< cuts path in place at its last '/' or '\\'
-const char *_driver_get_datadir();      ///< read-only game data
-const char *_driver_get_docdir();       ///< per-user documents; created when missing
-int _driver_fsize(const char *path);    ///< size in bytes (at most INT_MAX), 0 if it cannot be examined
+/// \cond INTERNAL
+const char *_driver_get_docdir();  // per-user documents; created when missing
+/// \endcond
 
 const char *driver_data_fname(const char *fname);  ///< data folder + "/" + fname
 std::string driver_data_load(const char *fname);   ///< whole data file, binary-safe; empty if missing

@@ -8,7 +8,7 @@
 //
 // Sections: state record · static buffers · internal helpers · lifetime ·
 // loading · drawing and measuring · internals
-#include "tuv_font.h"
+#include "tuv_font-private.h"
 
 #include <GL/gl.h>
 
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "tuv_driver.h"
+#include "tuv_gfx-private.h"
 #include "util/tuv_var.h"
 
 struct _FontData {
@@ -121,19 +122,19 @@ int font_load(const char *name) {
     if (!_font || !name) return 0;
     auto known = _font->names.find(name);
     if (known != _font->names.end()) return known->second;
-    fprintf(stderr, "trying load font %s\n", name);
+    driver_log(DRIVER_LOG_DEBUG, "trying load font %s\n", name);
     if (!_font->json->_dict_has_string(name)) {
-        fprintf(stderr, "unable to find font %s\n", name);
+        driver_log(DRIVER_LOG_ERRORS, "unable to find font %s\n", name);
         _font->names[name] = 0;
         return 0;
     }
     const int i = _font->count;
     if (i >= FONT_MAX) {
-        fprintf(stderr, "unable to load font %s: all %d slots in use\n", name, FONT_MAX - 1);
+        driver_log(DRIVER_LOG_ERRORS, "unable to load font %s: all %d slots in use\n", name, FONT_MAX - 1);
         _font->names[name] = 0;
         return 0;
     }
-    fprintf(stderr, "doing load font %s (%d)\n", name, i);
+    driver_log(DRIVER_LOG_DEBUG, "doing load font %s (%d)\n", name, i);
     _font->names[name] = i;
     var &entry = (*_font->json)[name];
     FontInfo &f = _font->fonts[i];

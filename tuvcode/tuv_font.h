@@ -41,9 +41,6 @@ struct FontWrap {
     FontLine lines[FONT_LINES_MAX];  ///< the first count are used
 };
 
-struct _FontData;
-extern _FontData *_font; ///< null while fonts are down
-
 // --- lifetime ---
 void font_init();   ///< after gfx_init; reads data.json
 void font_deinit(); ///< before gfx_deinit; every font index becomes void
@@ -61,9 +58,3 @@ float font_get_height(int font, const char *text, float w); ///< text may be nul
 GfxRect font_crect(int font, const char *text, int pos, float w, int align);
 /// Character position whose caret is nearest to (px, py), relative to the text's origin.
 int font_cnear(int font, const char *text, int px, int py, float w, int align);
-
-// --- internals shared with tests ---
-const char *_font_filter(const char *text); ///< masked copy; valid until the next call
-void _font_wrap_calc(int font, const char *text, float w, FontWrap *wrap);
-void _font_draw(int font, const char *text, float x, float y); ///< one line, no wrapping
-int _font_dist(GfxRect r, int px, int py); ///< caret distance measure of font_cnear

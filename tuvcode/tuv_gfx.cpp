@@ -8,7 +8,7 @@
 // Sections: state record · internal helpers · lifetime and view ·
 // coordinate conversion · focus · projection, translation, clipping ·
 // catalogue · drawing
-#include "tuv_gfx.h"
+#include "tuv_gfx-private.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -332,20 +332,20 @@ int gfx_tex_load(const char *name) {
     if (!_gfx || !name) return 0;
     auto known = _gfx->tex_names.find(name);
     if (known != _gfx->tex_names.end()) return known->second;
-    fprintf(stderr, "trying load tex %s\n", name);
+    driver_log(DRIVER_LOG_DEBUG, "trying load tex %s\n", name);
     var *entry = _gfx_entry(*_gfx->json, name);
     if (!entry) {
-        fprintf(stderr, "unable to find tex %s\n", name);
+        driver_log(DRIVER_LOG_ERRORS, "unable to find tex %s\n", name);
         _gfx->tex_names[name] = 0;
         return 0;
     }
     const int n = _gfx->tex_count;
     if (n >= GFX_TEX_MAX) {
-        fprintf(stderr, "unable to load tex %s: all %d slots in use\n", name, GFX_TEX_MAX - 1);
+        driver_log(DRIVER_LOG_ERRORS, "unable to load tex %s: all %d slots in use\n", name, GFX_TEX_MAX - 1);
         _gfx->tex_names[name] = 0;
         return 0;
     }
-    fprintf(stderr, "doing load tex %s (%d)\n", name, n);
+    driver_log(DRIVER_LOG_DEBUG, "doing load tex %s (%d)\n", name, n);
     _gfx->tex_names[name] = n;
     GfxTex &t = _gfx->texs[n];
     t.index = n;
@@ -361,22 +361,22 @@ int gfx_img_load(const char *name) {
     if (!_gfx || !name) return 0;
     auto known = _gfx->img_names.find(name);
     if (known != _gfx->img_names.end()) return known->second;
-    fprintf(stderr, "trying load img %s\n", name);
+    driver_log(DRIVER_LOG_DEBUG, "trying load img %s\n", name);
     var *entry = _gfx_entry(*_gfx->json, name);
     if (!entry) {
-        fprintf(stderr, "unable to find img %s\n", name);
+        driver_log(DRIVER_LOG_ERRORS, "unable to find img %s\n", name);
         _gfx->img_names[name] = 0;
         return 0;
     }
     const int n = _gfx->img_count;
     if (n >= GFX_IMG_MAX) {
-        fprintf(stderr, "unable to load img %s: all %d slots in use\n", name, GFX_IMG_MAX - 1);
+        driver_log(DRIVER_LOG_ERRORS, "unable to load img %s: all %d slots in use\n", name, GFX_IMG_MAX - 1);
         _gfx->img_names[name] = 0;
         return 0;
     }
-    fprintf(stderr, "doing load img %s (%d)\n", name, n);
+    driver_log(DRIVER_LOG_DEBUG, "doing load img %s (%d)\n", name, n);
     var texture = _gfx_member(*entry, "texture");
-    fprintf(stderr, "tex: %s\n", texture.c_str());
+    driver_log(DRIVER_LOG_DEBUG, "tex: %s\n", texture.c_str());
     _gfx->img_names[name] = n;
     GfxImg &img = _gfx->imgs[n];
     img.index = n;

@@ -37,9 +37,6 @@ struct GfxImg {
     GfxRect shape;     ///< w, h: natural drawing size
 };
 
-struct _GfxData;
-extern _GfxData *_gfx; ///< null while the layer is down
-
 // --- lifetime and view ---
 void gfx_init();   ///< needs a current GL context; parses data.json
 void gfx_deinit(); ///< GL textures are not deleted
@@ -68,13 +65,8 @@ void gfx_ortho(); ///< projection for the current view; resets the model-view ma
 void gfx_translate(int dx, int dy); ///< undo with gfx_translate(-dx, -dy)
 void gfx_clip(int x, int y, int w, int h); ///< push, in translated coordinates
 void gfx_unclip(); ///< pop; ignored at depth 0
-/// Cuts r (and tex, if not null, in proportion) to the current clip; false when nothing is left.
-bool _gfx_clip(GfxRect *r, GfxRect *tex);
-/// Cuts r (and tex) to clip; false when nothing is left.
-bool _gfx_clip_test(const GfxRect &clip, GfxRect *r, GfxRect *tex);
 
 // --- catalogue textures and images (indices valid until gfx_deinit) ---
-GfxRect _gfx_json_rect(var &v); ///< {"x","y","w","h"}; missing or non-number -> 0
 int gfx_tex_load(const char *name); ///< texture index, 0 when missing
 int gfx_img_load(const char *name); ///< image index, 0 when missing
 /// Starts decoding the texture file behind a catalogue name (an image, a font

@@ -54,21 +54,21 @@ Widget *Widget::find(const char *n) {
 }
 
 const char *Widget::get_value_s() {
-    fprintf(stderr, "const char *get_value_s(): n/a\n");
+    driver_log(DRIVER_LOG_ERRORS, "const char *get_value_s(): n/a\n");
     return nullptr;
 }
 
 void Widget::set_value_s(const char *) {
-    fprintf(stderr, "set_value_s(const char *): n/a\n");
+    driver_log(DRIVER_LOG_ERRORS, "set_value_s(const char *): n/a\n");
 }
 
 int Widget::get_value_i() {
-    fprintf(stderr, "int get_value_i(): n/a\n");
+    driver_log(DRIVER_LOG_ERRORS, "int get_value_i(): n/a\n");
     return 0;
 }
 
 void Widget::set_value_i(int) {
-    fprintf(stderr, "set_value_i(int): n/a\n");
+    driver_log(DRIVER_LOG_ERRORS, "set_value_i(int): n/a\n");
 }
 
 void Widget::_focus() {

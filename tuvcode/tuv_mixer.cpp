@@ -35,14 +35,14 @@ static int _mixer_load(const char *name, var &catalogue, std::map<std::string, i
     if (!name) name = "";
     auto hit = names.find(name);
     if (hit != names.end()) return hit->second;
-    fprintf(stderr, trying, name);
+    driver_log(DRIVER_LOG_DEBUG, trying, name);
     // a missing catalogue is no dictionary: asking it would only add a misuse line
     if (catalogue.type != VAR_DICT || !catalogue.has(var(name))) {
-        fprintf(stderr, missing, name);
+        driver_log(DRIVER_LOG_ERRORS, missing, name);
         names[name] = 0;
         return 0;
     }
-    fprintf(stderr, doing, name);
+    driver_log(DRIVER_LOG_DEBUG, doing, name);
     // an entry without "fname" gains a VAR_NONE one, whose text is "None";
     // in a copy, so the shared catalogue stays as read
     var entry = catalogue[name];

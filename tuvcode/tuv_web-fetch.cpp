@@ -52,7 +52,7 @@ static void _web_fetch_state(emscripten_fetch_t *fetch) {
 int _web_transport_open(WebRequest *r) {
     _WebFetch *f = (_WebFetch *)calloc(1, sizeof(_WebFetch));
     if (!f) {
-        fprintf(stderr, "tuv_web_create: out of memory\n");
+        driver_log(DRIVER_LOG_ERRORS, "tuv_web_create: out of memory\n");
         return 0;
     }
     r->transport = f;
@@ -89,7 +89,7 @@ static int _web_fetch_start(WebRequest *r, _WebFetch *f) {
     }
     f->fetch = emscripten_fetch(&attr, url);
     if (!f->fetch) {
-        fprintf(stderr, "send: the browser refused the request\nsend error!!\n");
+        driver_log(DRIVER_LOG_ERRORS, "send: the browser refused the request\nsend error!!\n");
         return 0;
     }
     return 1;
@@ -121,7 +121,7 @@ static int _web_fetch_response(WebRequest *r, emscripten_fetch_t *fetch) {
     size_t hlen = emscripten_fetch_get_response_headers_length(fetch);
     char *headers = (char *)calloc(1, hlen + 1);
     if (!headers) {
-        fprintf(stderr, "tuv_web_poll: out of memory (%zu header bytes)\n", hlen);
+        driver_log(DRIVER_LOG_ERRORS, "tuv_web_poll: out of memory (%zu header bytes)\n", hlen);
         return _web_fail(r);
     }
     // The length given counts the terminator too.
@@ -133,14 +133,14 @@ static int _web_fetch_response(WebRequest *r, emscripten_fetch_t *fetch) {
     unsigned long long total = (unsigned long long)slen + hlen + 2 + fetch->numBytes;
     if (total > (unsigned long long)TUV_WEB_RESPONSE_LIMIT) {
         free(headers);
-        fprintf(stderr, "tuv_web_poll: response larger than %d bytes\n", TUV_WEB_RESPONSE_LIMIT);
+        driver_log(DRIVER_LOG_ERRORS, "tuv_web_poll: response larger than %d bytes\n", TUV_WEB_RESPONSE_LIMIT);
         return _web_fail(r);
     }
     WebBuffer *b = &r->response;
     tuv_web_extend(b, (int)total);
     if (b->max - b->len < (int)total) {
         free(headers);
-        fprintf(stderr, "tuv_web_poll: out of memory (%llu bytes received)\n", total);
+        driver_log(DRIVER_LOG_ERRORS, "tuv_web_poll: out of memory (%llu bytes received)\n", total);
         return _web_fail(r);
     }
     memcpy(b->buf + b->len, status, (size_t)slen);
@@ -174,9 +174,9 @@ int _web_transport_poll(WebRequest *r) {
         // none means the connection failed or broke before it ended.
         if (fetch->status && fetch->readyState == 4) return _web_fetch_response(r, fetch);
         if (r->state == TUV_WEB_SENDING)
-            fprintf(stderr, "send: Network error\nsend error!!\n");
+            driver_log(DRIVER_LOG_ERRORS, "send: Network error\nsend error!!\n");
         else
-            fprintf(stderr, "recv: Network error\n");
+            driver_log(DRIVER_LOG_ERRORS, "recv: Network error\n");
         return _web_fail(r);
     }
     unsigned long long got = fetch->dataOffset + fetch->numBytes;
@@ -184,7 +184,7 @@ int _web_transport_poll(WebRequest *r) {
         f->seen = got;
         tuv_web_reset_timeout(r);
         if (got > (unsigned long long)TUV_WEB_RESPONSE_LIMIT) {
-            fprintf(stderr, "tuv_web_poll: response larger than %d bytes\n", TUV_WEB_RESPONSE_LIMIT);
+            driver_log(DRIVER_LOG_ERRORS, "tuv_web_poll: response larger than %d bytes\n", TUV_WEB_RESPONSE_LIMIT);
             _web_transport_close(r);
             return _web_fail(r);
         }

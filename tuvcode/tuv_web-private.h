@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tuv_web.h"
+#include "util/tuv_log.h"
 
 // Transport, one per platform.
 // Prepares a request whose text is formatted: 1 when it can be polled, 0

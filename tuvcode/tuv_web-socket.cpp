@@ -25,7 +25,7 @@ int _web_transport_open(WebRequest *r) {
     struct hostent *he = gethostbyname(r->host);
     if (!he || he->h_addrtype != AF_INET || !he->h_addr_list[0]) {
         herror("gethostbyname");
-        fprintf(stderr, "gethostbyname(%s) == null; h_errno = %d\n", r->host, h_errno);
+        driver_log(DRIVER_LOG_ERRORS, "gethostbyname(%s) == null; h_errno = %d\n", r->host, h_errno);
         return 0;
     }
     r->addr.sin_family = AF_INET;
@@ -34,8 +34,8 @@ int _web_transport_open(WebRequest *r) {
 
     r->sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (r->sock == -1) {
-        perror("socket");
-        fprintf(stderr, "socket() == -1\n");
+        driver_log(DRIVER_LOG_ERRORS, "socket: %s\n", strerror(errno));
+        driver_log(DRIVER_LOG_ERRORS, "socket() == -1\n");
         return 0;
     }
     fcntl(r->sock, F_SETFL, fcntl(r->sock, F_GETFL, 0) | O_NONBLOCK);
@@ -46,9 +46,9 @@ int _web_transport_poll(WebRequest *r) {
     if (r->state == TUV_WEB_READY) {
         if (connect(r->sock, (struct sockaddr *)&r->addr, sizeof r->addr) == -1 && errno != EINPROGRESS) {
             int e = errno;
-            fprintf(stderr, "connect: %d\n", e);
+            driver_log(DRIVER_LOG_ERRORS, "connect: %d\n", e);
             errno = e;
-            perror("connect");
+            driver_log(DRIVER_LOG_ERRORS, "connect: %s\n", strerror(errno));
             return _web_fail(r);
         }
         r->state = TUV_WEB_SENDING;
@@ -62,8 +62,8 @@ int _web_transport_poll(WebRequest *r) {
     if (n == 0 || (n == -1 && errno == EINTR)) return 0;
     if (n == -1 || (p.revents & POLLNVAL)) {
         if (n != -1) errno = EBADF;
-        perror("select");
-        fprintf(stderr, "error in select\n");
+        driver_log(DRIVER_LOG_ERRORS, "select: %s\n", strerror(errno));
+        driver_log(DRIVER_LOG_ERRORS, "error in select\n");
         return _web_fail(r);
     }
 
@@ -73,8 +73,8 @@ int _web_transport_poll(WebRequest *r) {
         ssize_t sent = send(r->sock, q->buf + q->pos, (size_t)(q->len - q->pos), MSG_NOSIGNAL);
         if (sent == -1) {
             if (_web_transient(errno)) return 0;
-            perror("send");
-            fprintf(stderr, "send error!!\n");
+            driver_log(DRIVER_LOG_ERRORS, "send: %s\n", strerror(errno));
+            driver_log(DRIVER_LOG_ERRORS, "send error!!\n");
             return _web_fail(r);
         }
         q->pos += (int)sent;
@@ -91,7 +91,7 @@ int _web_transport_poll(WebRequest *r) {
         tuv_web_extend(b, room);
         _web_point_body(r);
         if (b->max - b->len < room) {
-            fprintf(stderr, "tuv_web_poll: out of memory (%d bytes received)\n", b->len);
+            driver_log(DRIVER_LOG_ERRORS, "tuv_web_poll: out of memory (%d bytes received)\n", b->len);
             return _web_fail(r);
         }
         // At the limit one more byte is asked for only to tell the end of
@@ -104,11 +104,11 @@ int _web_transport_poll(WebRequest *r) {
         }
         if (got == -1) {
             if (_web_transient(errno)) return 0;
-            perror("recv");
+            driver_log(DRIVER_LOG_ERRORS, "recv: %s\n", strerror(errno));
             return _web_fail(r);
         }
         if (!room) {
-            fprintf(stderr, "tuv_web_poll: response larger than %d bytes\n", TUV_WEB_RESPONSE_LIMIT);
+            driver_log(DRIVER_LOG_ERRORS, "tuv_web_poll: response larger than %d bytes\n", TUV_WEB_RESPONSE_LIMIT);
             return _web_fail(r);
         }
         b->len += (int)got;

@@ -26,13 +26,13 @@ static int _web_is_alnum(unsigned char c) {
 static int _web_field_ok(const char *what, const char *s, size_t size) {
     size_t n = strlen(s);
     if (n >= size) {
-        fprintf(stderr, "tuv_web_create: %s too long (%zu bytes, at most %zu)\n", what, n, size - 1);
+        driver_log(DRIVER_LOG_ERRORS, "tuv_web_create: %s too long (%zu bytes, at most %zu)\n", what, n, size - 1);
         return 0;
     }
     for (size_t i = 0; i < n; i++) {
         unsigned char c = (unsigned char)s[i];
         if (c < 0x20 || c == 0x7f) {
-            fprintf(stderr, "tuv_web_create: %s holds control byte 0x%02x\n", what, c);
+            driver_log(DRIVER_LOG_ERRORS, "tuv_web_create: %s holds control byte 0x%02x\n", what, c);
             return 0;
         }
     }
@@ -111,7 +111,7 @@ WebRequest *tuv_web_create(const char *host, int port, const char *path,
                            const char *body, int body_len, int timeout) {
     WebRequest *r = (WebRequest *)calloc(1, sizeof(WebRequest));
     if (!r) {
-        fprintf(stderr, "tuv_web_create: out of memory\n");
+        driver_log(DRIVER_LOG_ERRORS, "tuv_web_create: out of memory\n");
         return nullptr;
     }
     r->sock = -1;
@@ -125,12 +125,12 @@ WebRequest *tuv_web_create(const char *host, int port, const char *path,
     strcpy(r->host, host);
     strcpy(r->path, path);
     if (body_len > 0 && !body) {
-        fprintf(stderr, "tuv_web_create: %d body bytes but no body\n", body_len);
+        driver_log(DRIVER_LOG_ERRORS, "tuv_web_create: %d body bytes but no body\n", body_len);
         return _web_refused(r);
     }
 
     if (!_web_format(r, body_len) || (body_len > 0 && !_web_append(&r->request, body, body_len))) {
-        fprintf(stderr, "tuv_web_create: out of memory\n");
+        driver_log(DRIVER_LOG_ERRORS, "tuv_web_create: out of memory\n");
         return _web_refused(r);
     }
     if (!_web_transport_open(r)) return _web_refused(r);
@@ -141,7 +141,7 @@ WebRequest *tuv_web_create(const char *host, int port, const char *path,
 int tuv_web_poll(WebRequest *r) {
     if (r->state == TUV_WEB_DONE || r->error) return 1;
     if (tuv_web_get_ticks() > r->deadline) {
-        fprintf(stderr, "timeout :: state = %d\n", r->state);
+        driver_log(DRIVER_LOG_ERRORS, "timeout :: state = %d\n", r->state);
         return _web_fail(r);
     }
     return _web_transport_poll(r);

@@ -395,6 +395,9 @@ public:
     std::string log() const { return read_file(err_); }
 
     std::string program = glorps_path();  // what start runs
+    // The start-up line start waits for; empty (a run that logs nothing):
+    // the window shown instead.
+    std::string ready = "sizeof(game) = 11k\n";
     std::string cwd;                      // where it runs; empty: here
     std::string out() const { return read_file(out_); }
 
@@ -424,7 +427,14 @@ public:
         exited_ = false;
         ASSERT_EQ(posix_spawn(&pid_, argv[0], &fa, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&fa);
-        ASSERT_TRUE(wait_log("sizeof(game) = 11k\n", 1)) << log();
+        if (ready.empty()) {
+            for (int t = 0; find_canvas().scale <= 0; t += 50) {
+                ASSERT_TRUE(t < 20000 && alive()) << "no window\n" << log();
+                sleep_ms(50);
+            }
+        } else {
+            ASSERT_TRUE(wait_log(ready, 1)) << log();
+        }
         // Keys sent within about a second of start-up are now and then lost
         // (the new full-screen window is not yet the keyboard's): wait that out.
         sleep_ms(1500);

@@ -3,6 +3,7 @@
 // loopback device and measured per channel.
 #pragma once
 #include "tuv_driver-openal.h"
+#include "tuv_driver-private.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

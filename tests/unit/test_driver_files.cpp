@@ -1,5 +1,5 @@
 // Names, caption, folders and whole-file reads and writes of tuv_driver.
-#include "tuv_driver.h"
+#include "tuv_driver-private.h"
 #include "test_support.h"
 #include "util/tuv_var.h"
 

@@ -1,5 +1,5 @@
 // Fixed-step frame timer of tuv_driver, driven by a fake clock.
-#include "tuv_driver.h"
+#include "tuv_driver-private.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../unit/test_gfx_fixture.h"
-#include "tuv_font.h"
+#include "tuv_font-private.h"
 #include "tuv_gfx.h"
 
 using testsupport::capture_stderr;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "test_gfx_fixture.h"
-#include "tuv_gfx.h"
+#include "tuv_gfx-private.h"
 #include "util/tuv_json.h"
 
 using testsupport::capture_stderr;

@@ -1,7 +1,7 @@
 // Clip stack of tuv_gfx: the cutting step with proportional texture cuts,
 // nesting and over-deep stacks, and clips under translation.
 #include "test_gfx_fixture.h"
-#include "tuv_gfx.h"
+#include "tuv_gfx-private.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "test_gfx_fixture.h"
-#include "tuv_gfx.h"
+#include "tuv_gfx-private.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Image files as OpenGL textures (tuv_driver) under Xvfb with a real GL
 // context: premultiplied RGBA with mipmaps, and the files that are refused.
-#include "tuv_driver.h"
+#include "tuv_driver-private.h"
 #include "test_support.h"
 
 #include <GL/gl.h>

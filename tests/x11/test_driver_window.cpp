@@ -1,7 +1,7 @@
 // Window opening of tuv_driver under Xvfb (1280 x 1024): the fallback
 // sequence and its diagnostics, with a mode hook that makes chosen tries
 // fail or hands SDL a smaller size, as a display with fewer modes would.
-#include "tuv_driver.h"
+#include "tuv_driver-private.h"
 #include "test_support.h"
 
 #include <GL/gl.h>

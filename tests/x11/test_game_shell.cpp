@@ -16,6 +16,7 @@
 
 #include "gamewrap.h"
 #include "test_support.h"
+#include "tuv_driver-private.h"
 #include "tuv_gfx.h"
 
 using testsupport::capture_stderr;

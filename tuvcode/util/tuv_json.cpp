@@ -4,7 +4,7 @@
 // from its events with a json_ctx; the writer walks a var tree into compact
 // text. The only diagnostics are the reader's two syntax-error lines. No
 // module state: each call owns its parser and builder.
-#include "util/tuv_json.h"
+#include "util/tuv_json-private.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -53,7 +53,7 @@ int json_decode(var &out, const char *text, int length) {
     config.handle_floats_manually = 0;
     JSON_parser jc = new_JSON_parser(&config);
     if (!jc) {
-        fprintf(stderr, "json_decode: out of memory\n");
+        driver_log(DRIVER_LOG_ERRORS, "json_decode: out of memory\n");
         return 1;
     }
     if (!text) length = 0;
@@ -64,10 +64,10 @@ int json_decode(var &out, const char *text, int length) {
     int result = 0;
     size_t accepted = JSON_parser_chars(jc, text, (size_t)end);
     if (accepted < (size_t)end) {
-        fprintf(stderr, "JSON_parser_char: syntax error, byte %d\n", (int)accepted);
+        driver_log(DRIVER_LOG_ERRORS, "JSON_parser_char: syntax error, byte %d\n", (int)accepted);
         result = 1;
     } else if (!JSON_parser_done(jc)) {
-        fprintf(stderr, "JSON_parser_end: syntax error\n");
+        driver_log(DRIVER_LOG_ERRORS, "JSON_parser_end: syntax error\n");
         result = 1;
     }
     delete_JSON_parser(jc);
@@ -138,7 +138,7 @@ int _json_callback(void *ctx_arg, int type, const JSON_value_struct *value) {
     case JSON_T_STRING: ctx->push(var(value->str.value)); break;
     case JSON_T_KEY: ctx->set_key(value->str.value); break;
     default:
-        fprintf(stderr, "_json_callback: unknown event type %d\n", type);
+        driver_log(DRIVER_LOG_ERRORS, "_json_callback: unknown event type %d\n", type);
         abort();
     }
     return 1;

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/tuv_log.h"
+
 /// Kinds of value (the `type` field).
 enum {
     VAR_ERROR = -1,  ///< result of failed operations
@@ -42,7 +44,7 @@ inline std::string &var_get_errstr() {
 
 /// Prints a misuse line and remembers its message.
 inline void _var_report(const char *file, int line, const char *msg) {
-    fprintf(stderr, "%s:%d: %s\n", file, line, msg);
+    driver_log(DRIVER_LOG_ERRORS, "%s:%d: %s\n", file, line, msg);
     var_get_errstr() = msg;
 }
 /// Reports a misuse at the caller's file and line.
