@@ -515,7 +515,7 @@ static bool _play_has_stencil() {
     GLint bits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &bits);
     if (bits > 0) return true;
-    if (!reported) fprintf(stderr, "no stencil buffer: each blob is drawn alone\n");
+    if (!reported) driver_log(DRIVER_LOG_ERRORS, "no stencil buffer: each blob is drawn alone\n");
     reported = true;
     return false;
 }
