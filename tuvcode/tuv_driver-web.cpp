@@ -4,9 +4,10 @@
 // is hidden or left, documents copied to IndexedDB after every save, links
 // opened in a new tab from the player's gesture, mipmaps built by WebGL, and
 // the page's keyboard rules (full screen on Control/Alt/Meta+F, no browser
-// shortcuts over the game, the numbers of the keys SDL misreads). tuv_driver-sdl.cpp calls these through the hooks
-// in tuv_driver-private.h; the document folder's IndexedDB mount happens
-// before main, in tuv_driver-web-pre.js, and stb_image is compiled in
+// shortcuts over the game, the numbers of the keys SDL misreads).
+// tuv_driver-sdl.cpp calls these through the hooks in tuv_driver-private.h;
+// the document folder's IndexedDB mount happens before main, in
+// tuv_driver-web-pre.js, and stb_image is compiled in
 // tuv_driver-web-image.cpp. No threads; never blocks the browser's thread.
 //
 // Sections: state, helpers (queue, page), hooks for the SDL half, main loop,
