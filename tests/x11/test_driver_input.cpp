@@ -145,14 +145,17 @@ TEST_F(DriverInput, PointerAndWheel) {
 TEST_F(DriverInput, HeldKeyRepeats) {
     xdo("keydown b");
     std::vector<Event> held = drain(1000000);
+    EXPECT_TRUE(driver_key_held(DRIVER_SYM_B));
     xdo("keyup b");
     std::vector<Event> downs = only(held, 6);
     // a press, then one repeat every 30 ms once 500 ms have passed
     EXPECT_GE(downs.size(), 6u);
     for (const Event &e : downs) EXPECT_EQ(e.key, 38);
     for (const Event &e : downs) EXPECT_EQ(e.unicode, 'b');
+    for (const Event &e : downs) EXPECT_EQ(e.sym, DRIVER_SYM_B);
     std::vector<Event> ups = only(drain(100000), 7);
     EXPECT_EQ(ups.size(), 1u);
+    EXPECT_FALSE(driver_key_held(DRIVER_SYM_B));
 }
 
 TEST_F(DriverInput, SpaceHeldAndReleased) {
