@@ -7,7 +7,7 @@
 // platforms it asks of the platform file (tuv_driver-private.h).
 //
 // Sections: state, helpers (clock, video, events, textures), lifetime,
-// window, events, timer, textures, on-screen keyboard.
+// window, events and keys held, timer, textures, on-screen keyboard.
 #include "tuv_driver-private.h"
 #include "tuv_driver-openal.h"
 
@@ -73,6 +73,12 @@ struct _DriverVideo {
     std::vector<int> stale;          // keys down across the last restart: SDL reports them pressed again
 };
 static _DriverVideo _driver_video;
+
+// The keys down, for driver_key_held.
+struct _DriverKeys {
+    std::vector<int> held;  // identities (DRIVER_SYM_*) pressed and not yet released, as polled
+};
+static _DriverKeys _driver_keys;
 
 // ---------------------------------------------------------------------------
 // Helpers: timer
@@ -276,26 +282,117 @@ static SDL_Surface *_try_init_video(int w, int h, int fs) {
 // ---------------------------------------------------------------------------
 // Helpers: events
 
-static int _driver_key_code(SDLKey sym) {
+// The keys with no ASCII or Latin-1 symbol, by SDL key symbol: the same
+// names in the desktop's SDL 1.2 headers and in Emscripten's (whose numbers
+// differ, and where some names are one key: LSUPER is LMETA there).
+static const struct {
+    int sdl;  // SDL key symbol
+    int sym;  // DRIVER_SYM_*
+} _driver_sym_table[] = {
+    {SDLK_UP, DRIVER_SYM_UP},           {SDLK_DOWN, DRIVER_SYM_DOWN},
+    {SDLK_RIGHT, DRIVER_SYM_RIGHT},     {SDLK_LEFT, DRIVER_SYM_LEFT},
+    {SDLK_INSERT, DRIVER_SYM_INSERT},   {SDLK_HOME, DRIVER_SYM_HOME},
+    {SDLK_END, DRIVER_SYM_END},         {SDLK_PAGEUP, DRIVER_SYM_PAGEUP},
+    {SDLK_PAGEDOWN, DRIVER_SYM_PAGEDOWN},
+    {SDLK_F1, DRIVER_SYM_F1},   {SDLK_F2, DRIVER_SYM_F2},   {SDLK_F3, DRIVER_SYM_F3},
+    {SDLK_F4, DRIVER_SYM_F4},   {SDLK_F5, DRIVER_SYM_F5},   {SDLK_F6, DRIVER_SYM_F6},
+    {SDLK_F7, DRIVER_SYM_F7},   {SDLK_F8, DRIVER_SYM_F8},   {SDLK_F9, DRIVER_SYM_F9},
+    {SDLK_F10, DRIVER_SYM_F10}, {SDLK_F11, DRIVER_SYM_F11}, {SDLK_F12, DRIVER_SYM_F12},
+    {SDLK_F13, DRIVER_SYM_F13}, {SDLK_F14, DRIVER_SYM_F14}, {SDLK_F15, DRIVER_SYM_F15},
+    // keypad digits: not in order in Emscripten's numbers (1 to 9, then 0)
+    {SDLK_KP0, DRIVER_SYM_KP0}, {SDLK_KP1, DRIVER_SYM_KP1}, {SDLK_KP2, DRIVER_SYM_KP2},
+    {SDLK_KP3, DRIVER_SYM_KP3}, {SDLK_KP4, DRIVER_SYM_KP4}, {SDLK_KP5, DRIVER_SYM_KP5},
+    {SDLK_KP6, DRIVER_SYM_KP6}, {SDLK_KP7, DRIVER_SYM_KP7}, {SDLK_KP8, DRIVER_SYM_KP8},
+    {SDLK_KP9, DRIVER_SYM_KP9},
+    {SDLK_KP_PERIOD, DRIVER_SYM_KP_PERIOD},     {SDLK_KP_DIVIDE, DRIVER_SYM_KP_DIVIDE},
+    {SDLK_KP_MULTIPLY, DRIVER_SYM_KP_MULTIPLY}, {SDLK_KP_MINUS, DRIVER_SYM_KP_MINUS},
+    {SDLK_KP_PLUS, DRIVER_SYM_KP_PLUS},         {SDLK_KP_ENTER, DRIVER_SYM_KP_ENTER},
+    {SDLK_KP_EQUALS, DRIVER_SYM_KP_EQUALS},
+    {SDLK_LSHIFT, DRIVER_SYM_LSHIFT}, {SDLK_RSHIFT, DRIVER_SYM_RSHIFT},
+    {SDLK_LCTRL, DRIVER_SYM_LCTRL},   {SDLK_RCTRL, DRIVER_SYM_RCTRL},
+    {SDLK_LALT, DRIVER_SYM_LALT},     {SDLK_RALT, DRIVER_SYM_RALT},
+    {SDLK_LMETA, DRIVER_SYM_LMETA},   {SDLK_RMETA, DRIVER_SYM_RMETA},
+    {SDLK_LSUPER, DRIVER_SYM_LMETA},  {SDLK_RSUPER, DRIVER_SYM_RMETA},
+    {SDLK_MODE, DRIVER_SYM_ALTGR},
+    {SDLK_CAPSLOCK, DRIVER_SYM_CAPSLOCK}, {SDLK_NUMLOCK, DRIVER_SYM_NUMLOCK},
+    {SDLK_SCROLLOCK, DRIVER_SYM_SCROLLLOCK},
+    {SDLK_PRINT, DRIVER_SYM_PRINT}, {SDLK_SYSREQ, DRIVER_SYM_SYSREQ},
+    {SDLK_PAUSE, DRIVER_SYM_PAUSE}, {SDLK_BREAK, DRIVER_SYM_BREAK},
+    {SDLK_MENU, DRIVER_SYM_MENU},   {SDLK_COMPOSE, DRIVER_SYM_MENU},
+    {SDLK_HELP, DRIVER_SYM_HELP},   {SDLK_POWER, DRIVER_SYM_POWER},
+    {SDLK_UNDO, DRIVER_SYM_UNDO},   {SDLK_CLEAR, DRIVER_SYM_CLEAR},
+};
+
+enum {
+    DRIVER_SYM_LATIN1_FIRST = 0xA0,  // symbols of other layouts' keys: Latin-1 letters, as SDL gives them
+    DRIVER_SYM_LATIN1_LAST = 0xFF,
+};
+
+// The SDL key symbols that keep their number as identity: ASCII keys
+// (printable, and Backspace, Tab, Return, Escape, Delete) and Latin-1 ones.
+static bool _driver_sym_same(int sdl) {
+    return sdl == DRIVER_SYM_BACKSPACE || sdl == DRIVER_SYM_TAB || sdl == DRIVER_SYM_RETURN ||
+           sdl == DRIVER_SYM_ESCAPE || (sdl >= ' ' && sdl <= DRIVER_SYM_DELETE && !(sdl >= 'A' && sdl <= 'Z')) ||
+           (sdl >= DRIVER_SYM_LATIN1_FIRST && sdl <= DRIVER_SYM_LATIN1_LAST);
+}
+
+// The identity (DRIVER_SYM_*) of the key with SDL key symbol sdl.
+static int _driver_key_sym(int sdl) {
+    for (const auto &k : _driver_sym_table)
+        if (k.sdl == sdl) return k.sym;  // first: SDL 1.2 numbers Pause and Clear among ASCII's controls
+    if (_driver_sym_same(sdl)) return sdl;
+    if (sdl >= 'A' && sdl <= 'Z') return sdl - 'A' + 'a';
+    return sdl > 0 ? DRIVER_SYM_OTHER + sdl : DRIVER_SYM_OTHER;
+}
+
+// The framework key code of a key identity; 0 for the keys it does not name.
+static int _driver_key_code(int sym) {
     switch (sym) {
-    case SDLK_UP: return DRIVER_KEY_UP;
-    case SDLK_RIGHT: return DRIVER_KEY_RIGHT;
-    case SDLK_DOWN: return DRIVER_KEY_DOWN;
-    case SDLK_LEFT: return DRIVER_KEY_LEFT;
-    case SDLK_ESCAPE: return DRIVER_KEY_ESCAPE;
-    case SDLK_BACKSPACE: return DRIVER_KEY_BACKSPACE;
-    case SDLK_DELETE: return DRIVER_KEY_DELETE;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return DRIVER_KEY_RETURN;
-    case SDLK_HOME: return DRIVER_KEY_HOME;
-    case SDLK_END: return DRIVER_KEY_END;
-    case SDLK_TAB: return DRIVER_KEY_TAB;
+    case DRIVER_SYM_UP: return DRIVER_KEY_UP;
+    case DRIVER_SYM_RIGHT: return DRIVER_KEY_RIGHT;
+    case DRIVER_SYM_DOWN: return DRIVER_KEY_DOWN;
+    case DRIVER_SYM_LEFT: return DRIVER_KEY_LEFT;
+    case DRIVER_SYM_ESCAPE: return DRIVER_KEY_ESCAPE;
+    case DRIVER_SYM_BACKSPACE: return DRIVER_KEY_BACKSPACE;
+    case DRIVER_SYM_DELETE: return DRIVER_KEY_DELETE;
+    case DRIVER_SYM_RETURN:
+    case DRIVER_SYM_KP_ENTER: return DRIVER_KEY_RETURN;
+    case DRIVER_SYM_HOME: return DRIVER_KEY_HOME;
+    case DRIVER_SYM_END: return DRIVER_KEY_END;
+    case DRIVER_SYM_TAB: return DRIVER_KEY_TAB;
     default: break;
     }
-    if (sym >= SDLK_F1 && sym <= SDLK_F12) return DRIVER_KEY_F1 + (sym - SDLK_F1);
-    if (sym >= SDLK_KP0 && sym <= SDLK_KP9) return DRIVER_KEY_KP0 + (sym - SDLK_KP0);
-    if (sym >= SDLK_a && sym <= SDLK_z) return DRIVER_KEY_A + (sym - SDLK_a);
+    if (sym >= DRIVER_SYM_F1 && sym <= DRIVER_SYM_F12) return DRIVER_KEY_F1 + (sym - DRIVER_SYM_F1);
+    if (sym >= DRIVER_SYM_KP0 && sym <= DRIVER_SYM_KP9) return DRIVER_KEY_KP0 + (sym - DRIVER_SYM_KP0);
+    if (sym >= DRIVER_SYM_A && sym <= DRIVER_SYM_Z) return DRIVER_KEY_A + (sym - DRIVER_SYM_A);
     return DRIVER_KEY_NONE;
+}
+
+// Follows the keys down for driver_key_held: presses and releases as
+// polled; none once the window lost the keyboard (releases then go
+// elsewhere).
+static void _driver_keys_follow(const SDL_Event &s, const Event &e) {
+    std::vector<int> &held = _driver_keys.held;
+    bool lost = false;
+    switch (s.type) {
+    case SDL_KEYDOWN:
+        if (std::find(held.begin(), held.end(), e.sym) == held.end()) held.push_back(e.sym);
+        break;
+    case SDL_KEYUP:
+        held.erase(std::remove(held.begin(), held.end(), e.sym), held.end());
+        break;
+    case SDL_ACTIVEEVENT:
+        lost = !s.active.gain && (s.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE));
+        break;
+#ifdef __EMSCRIPTEN__
+    case SDL_WINDOWEVENT:  // the page's blur and hiding
+        lost = s.window.event == SDL_WINDOWEVENT_FOCUS_LOST || s.window.event == SDL_WINDOWEVENT_HIDDEN;
+        break;
+#endif
+    default:
+        break;
+    }
+    if (lost) held.clear();
 }
 
 static int _driver_key_mods(int mod) {  // SDLMod, or Uint16 in Emscripten's headers
@@ -320,7 +417,8 @@ static void _driver_translate(const SDL_Event &s, Event *e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         e->type = s.type == SDL_KEYDOWN ? DRIVER_EVENT_KEY_DOWN : DRIVER_EVENT_KEY_UP;
-        e->key = _driver_key_code(s.key.keysym.sym);
+        e->sym = _driver_key_sym((int)s.key.keysym.sym);
+        e->key = _driver_key_code(e->sym);
         e->unicode = s.key.keysym.unicode;
         e->mods = _driver_key_mods(s.key.keysym.mod);
         break;
@@ -510,6 +608,7 @@ void driver_init() {
     }
 
     _driver_timer_restart();
+    _driver_keys = _DriverKeys();
     _driver_audio_init();
 }
 
@@ -630,11 +729,18 @@ int driver_event_poll(Event *e) {
     }
     if (s.type == SDL_KEYDOWN || s.type == SDL_KEYUP) _driver_key_track(&_driver_video.pressed, s);
     _driver_translate(s, e);
+    _driver_keys_follow(s, *e);
     e->x = e->hw_x;
     e->y = e->hw_y;
     e->dx = e->hw_dx;
     e->dy = e->hw_dy;
     return 1;
+}
+
+bool driver_key_held(int sym) {
+    if (!_driver) return false;
+    const std::vector<int> &held = _driver_keys.held;
+    return std::find(held.begin(), held.end(), sym) != held.end();
 }
 
 // ---------------------------------------------------------------------------

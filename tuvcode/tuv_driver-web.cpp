@@ -4,9 +4,10 @@
 // is hidden or left, documents copied to IndexedDB after every save, links
 // opened in a new tab from the player's gesture, mipmaps built by WebGL, and
 // the page's keyboard rules (full screen on Control/Alt/Meta+F, no browser
-// shortcuts over the game). tuv_driver-sdl.cpp calls these through the hooks
-// in tuv_driver-private.h; the document folder's IndexedDB mount happens
-// before main, in tuv_driver-web-pre.js, and stb_image is compiled in
+// shortcuts over the game, the numbers of the keys SDL misreads).
+// tuv_driver-sdl.cpp calls these through the hooks in tuv_driver-private.h;
+// the document folder's IndexedDB mount happens before main, in
+// tuv_driver-web-pre.js, and stb_image is compiled in
 // tuv_driver-web-image.cpp. No threads; never blocks the browser's thread.
 //
 // Sections: state, helpers (queue, page), hooks for the SDL half, main loop,
@@ -18,6 +19,7 @@
 #include <GL/glext.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <SDL.h>
 
 #include <cmath>
 #include <cstdio>
@@ -123,7 +125,34 @@ static void _driver_web_listen() {
 // ---------------------------------------------------------------------------
 // Hooks for the SDL half
 
-void _driver_platform_init() {}  // SDL needs no settings here, and a page has no signals
+// Emscripten's SDL numbers a key by the DOM's keyCode, which in Chromium
+// gives some keys no number or another key's: Semicolon, Equal and Minus
+// (186, 187, 189, where other browsers give the characters), the right
+// Meta key (Backslash's 92), AltGr (an accented letter's; it is the right
+// Alt key, as on the desktop), the keypad's Enter and equals sign (the main
+// keyboard's), Print, Scroll Lock and Pause. The DOM's physical key code
+// tells these apart; every other key keeps SDL's number.
+EM_JS(void, _driver_web_key_numbers_js,
+      (int rmeta, int kp_enter, int kp_equals, int print, int scroll_lock, int pause, int ralt), {
+    if (typeof SDL == 'undefined' || SDL.driverKeyNumbers) return;  // no page, or done
+    var byKeyCode = {186: 59, 187: 61, 189: 45};
+    var byCode = {MetaRight: rmeta, NumpadEnter: kp_enter, NumpadEqual: kp_equals, PrintScreen: print,
+                  ScrollLock: scroll_lock, Pause: pause};
+    var lookup = SDL.lookupKeyCodeForEvent;
+    SDL.lookupKeyCodeForEvent = function(event) {
+        if (event.key == 'AltGraph') return ralt;
+        return byCode[event.code] || byKeyCode[event.keyCode] || lookup(event);
+    };
+    SDL.driverKeyNumbers = true;
+});
+
+static void _driver_web_key_numbers() {
+    _driver_web_key_numbers_js(SDLK_RMETA, SDLK_KP_ENTER, SDLK_KP_EQUALS, SDLK_PRINT, SDLK_SCROLLOCK, SDLK_PAUSE,
+                               SDLK_RALT);
+}
+
+// SDL needs no settings here, and a page has no signals: only its key numbers.
+void _driver_platform_init() { _driver_web_key_numbers(); }
 
 void _driver_platform_deinit() {
     if (_driver) {

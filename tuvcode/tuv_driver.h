@@ -45,7 +45,7 @@ struct Event {
     int mods;       ///< keys: DRIVER_MOD_* bits; buttons: button number; motion: button mask; activation: DRIVER_FOCUS_* bits
     int key;        ///< keys: DRIVER_KEY_* code; activation: 1 gained, 0 lost; orientation: angle in degrees
     int unicode;    ///< keys: the typed character (16-bit), 0 if none
-    int spare;      ///< always 0
+    int sym;        ///< keys: DRIVER_SYM_* identity of the key, the same on its press and release; else 0
     int source;     ///< activation events: 1
     int which;      ///< pointer events: mouse device index
 };
@@ -166,6 +166,110 @@ void driver_set_aspect(float aspect);  ///< records width / height
 /// Fills e with the next pending event: 1 when one was taken (its type may be
 /// 0), 0 when none is pending. Also serves other programs' clipboard requests.
 int driver_event_poll(Event *e);
+
+// ---------------------------------------------------------------------------
+// Key identities
+
+/// Key identities (Event::sym of every key press and release, the same on
+/// both, on the desktop and in the browser). Beside DRIVER_KEY_*, which
+/// names a few keys only, every key has one: a key that types a printable
+/// ASCII character unshifted is that character (letters lower case, whatever
+/// Shift or Caps Lock say; digits of the main keyboard '0' to '9'); a key
+/// whose symbol is a Latin-1 letter of another layout is that letter's code
+/// (160 to 255); Backspace, Tab, Return, Escape and Delete are their ASCII
+/// control codes; the keys below from 0x100 on have codes of their own.
+/// Left and right modifier keys differ here, unlike in DRIVER_MOD_*.
+enum {
+    DRIVER_SYM_NONE = 0,  ///< not a key event
+    DRIVER_SYM_BACKSPACE = 8,
+    DRIVER_SYM_TAB = 9,
+    DRIVER_SYM_RETURN = 13,  ///< the main keyboard's; the keypad's is DRIVER_SYM_KP_ENTER
+    DRIVER_SYM_ESCAPE = 27,
+    DRIVER_SYM_SPACE = ' ',
+    DRIVER_SYM_QUOTE = '\'',
+    DRIVER_SYM_COMMA = ',',
+    DRIVER_SYM_MINUS = '-',
+    DRIVER_SYM_PERIOD = '.',
+    DRIVER_SYM_SLASH = '/',
+    DRIVER_SYM_0 = '0',  ///< digits of the main keyboard: '0' to '9'
+    DRIVER_SYM_1, DRIVER_SYM_2, DRIVER_SYM_3, DRIVER_SYM_4,
+    DRIVER_SYM_5, DRIVER_SYM_6, DRIVER_SYM_7, DRIVER_SYM_8, DRIVER_SYM_9,
+    DRIVER_SYM_SEMICOLON = ';',
+    DRIVER_SYM_EQUALS = '=',
+    DRIVER_SYM_LEFTBRACKET = '[',
+    DRIVER_SYM_BACKSLASH = '\\',
+    DRIVER_SYM_RIGHTBRACKET = ']',
+    DRIVER_SYM_BACKQUOTE = '`',
+    DRIVER_SYM_A = 'a',  ///< letters: 'a' to 'z'
+    DRIVER_SYM_B, DRIVER_SYM_C, DRIVER_SYM_D, DRIVER_SYM_E, DRIVER_SYM_F, DRIVER_SYM_G,
+    DRIVER_SYM_H, DRIVER_SYM_I, DRIVER_SYM_J, DRIVER_SYM_K, DRIVER_SYM_L, DRIVER_SYM_M,
+    DRIVER_SYM_N, DRIVER_SYM_O, DRIVER_SYM_P, DRIVER_SYM_Q, DRIVER_SYM_R, DRIVER_SYM_S,
+    DRIVER_SYM_T, DRIVER_SYM_U, DRIVER_SYM_V, DRIVER_SYM_W, DRIVER_SYM_X, DRIVER_SYM_Y,
+    DRIVER_SYM_Z,
+    DRIVER_SYM_DELETE = 127,
+
+    DRIVER_SYM_UP = 0x100,  ///< arrows and the editing block: 0x100 to 0x108
+    DRIVER_SYM_DOWN,
+    DRIVER_SYM_RIGHT,
+    DRIVER_SYM_LEFT,
+    DRIVER_SYM_INSERT,
+    DRIVER_SYM_HOME,
+    DRIVER_SYM_END,
+    DRIVER_SYM_PAGEUP,
+    DRIVER_SYM_PAGEDOWN,
+
+    DRIVER_SYM_F1 = 0x110,  ///< F1 to F15: 0x110 to 0x11E
+    DRIVER_SYM_F2, DRIVER_SYM_F3, DRIVER_SYM_F4, DRIVER_SYM_F5, DRIVER_SYM_F6, DRIVER_SYM_F7,
+    DRIVER_SYM_F8, DRIVER_SYM_F9, DRIVER_SYM_F10, DRIVER_SYM_F11, DRIVER_SYM_F12,
+    DRIVER_SYM_F13, DRIVER_SYM_F14, DRIVER_SYM_F15,
+
+    DRIVER_SYM_KP0 = 0x120,  ///< keypad 0 to 9: 0x120 to 0x129
+    DRIVER_SYM_KP1, DRIVER_SYM_KP2, DRIVER_SYM_KP3, DRIVER_SYM_KP4,
+    DRIVER_SYM_KP5, DRIVER_SYM_KP6, DRIVER_SYM_KP7, DRIVER_SYM_KP8, DRIVER_SYM_KP9,
+    DRIVER_SYM_KP_PERIOD,
+    DRIVER_SYM_KP_DIVIDE,
+    DRIVER_SYM_KP_MULTIPLY,
+    DRIVER_SYM_KP_MINUS,
+    DRIVER_SYM_KP_PLUS,
+    DRIVER_SYM_KP_ENTER,
+    DRIVER_SYM_KP_EQUALS,
+
+    DRIVER_SYM_LSHIFT = 0x140,  ///< modifier and lock keys: 0x140 to 0x14B
+    DRIVER_SYM_RSHIFT,
+    DRIVER_SYM_LCTRL,
+    DRIVER_SYM_RCTRL,
+    DRIVER_SYM_LALT,
+    DRIVER_SYM_RALT,
+    DRIVER_SYM_LMETA,  ///< Command, Windows or Super
+    DRIVER_SYM_RMETA,
+    DRIVER_SYM_ALTGR,  ///< the mode switch key (an AltGr key reads as DRIVER_SYM_RALT)
+    DRIVER_SYM_CAPSLOCK,
+    DRIVER_SYM_NUMLOCK,
+    DRIVER_SYM_SCROLLLOCK,
+
+    DRIVER_SYM_PRINT = 0x150,  ///< system keys: 0x150 to 0x158
+    DRIVER_SYM_SYSREQ,
+    DRIVER_SYM_PAUSE,
+    DRIVER_SYM_BREAK,
+    DRIVER_SYM_MENU,  ///< the context-menu key
+    DRIVER_SYM_HELP,
+    DRIVER_SYM_POWER,
+    DRIVER_SYM_UNDO,
+    DRIVER_SYM_CLEAR,
+
+    /// Any other key: this plus the platform's own number for it, the same
+    /// on its press and release, but not the same on every platform; this
+    /// alone for a key the platform gives no number at all (the desktop's
+    /// SDL has none for the context-menu key).
+    DRIVER_SYM_OTHER = 0x10000,
+};
+
+/// True while the key (DRIVER_SYM_*) is down, as the events polled so far
+/// tell: from its press until its release. Every key counts as released
+/// once the window loses the keyboard focus (or the page is left or
+/// hidden), since a key let go elsewhere sends no release here; a key held
+/// while the window is replaced (full screen switched) stays held.
+bool driver_key_held(int sym);
 
 // ---------------------------------------------------------------------------
 // Frame timer

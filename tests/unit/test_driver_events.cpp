@@ -69,23 +69,42 @@ TEST_F(DriverEvents, EmptyQueueClearsTheRecordAndReturnsZero) {
     expect_only(e, Event{});
 }
 
-TEST_F(DriverEvents, KeyCodes) {
-    struct { SDLKey sym; int code; } table[] = {
-        {SDLK_UP, 1}, {SDLK_RIGHT, 2}, {SDLK_DOWN, 3}, {SDLK_LEFT, 4},
-        {SDLK_ESCAPE, 5}, {SDLK_BACKSPACE, 6}, {SDLK_DELETE, 7},
-        {SDLK_RETURN, 8}, {SDLK_KP_ENTER, 8}, {SDLK_HOME, 9}, {SDLK_END, 10},
-        {SDLK_F1, 14}, {SDLK_F2, 15}, {SDLK_F11, 24}, {SDLK_F12, 25}, {SDLK_TAB, 26},
-        {SDLK_KP0, 27}, {SDLK_KP7, 34}, {SDLK_KP9, 36},
-        {SDLK_a, 37}, {SDLK_f, 42}, {SDLK_q, 53}, {SDLK_z, 62},
-        // everything else is 0
-        {SDLK_7, 0}, {SDLK_0, 0}, {SDLK_SPACE, 0}, {SDLK_COMMA, 0}, {SDLK_LSHIFT, 0},
-        {SDLK_INSERT, 0}, {SDLK_PAGEUP, 0}, {SDLK_PAGEDOWN, 0}, {SDLK_F13, 0},
-        {SDLK_KP_PLUS, 0}, {SDLK_CAPSLOCK, 0},
+// The framework key code and the key identity of each SDL key, on the
+// press and on the release alike.
+TEST_F(DriverEvents, KeyCodesAndIdentities) {
+    struct { SDLKey sdl; int code; int sym; } table[] = {
+        {SDLK_UP, 1, DRIVER_SYM_UP}, {SDLK_RIGHT, 2, DRIVER_SYM_RIGHT}, {SDLK_DOWN, 3, DRIVER_SYM_DOWN},
+        {SDLK_LEFT, 4, DRIVER_SYM_LEFT}, {SDLK_ESCAPE, 5, DRIVER_SYM_ESCAPE},
+        {SDLK_BACKSPACE, 6, DRIVER_SYM_BACKSPACE}, {SDLK_DELETE, 7, DRIVER_SYM_DELETE},
+        {SDLK_RETURN, 8, DRIVER_SYM_RETURN}, {SDLK_KP_ENTER, 8, DRIVER_SYM_KP_ENTER},
+        {SDLK_HOME, 9, DRIVER_SYM_HOME}, {SDLK_END, 10, DRIVER_SYM_END},
+        {SDLK_F1, 14, DRIVER_SYM_F1}, {SDLK_F2, 15, DRIVER_SYM_F2}, {SDLK_F11, 24, DRIVER_SYM_F11},
+        {SDLK_F12, 25, DRIVER_SYM_F12}, {SDLK_TAB, 26, DRIVER_SYM_TAB},
+        {SDLK_KP0, 27, DRIVER_SYM_KP0}, {SDLK_KP7, 34, DRIVER_SYM_KP7}, {SDLK_KP9, 36, DRIVER_SYM_KP9},
+        {SDLK_a, 37, 'a'}, {SDLK_f, 42, 'f'}, {SDLK_q, 53, 'q'}, {SDLK_z, 62, 'z'},
+        // everything else has key code 0, and an identity of its own
+        {SDLK_7, 0, '7'}, {SDLK_0, 0, '0'}, {SDLK_SPACE, 0, ' '}, {SDLK_COMMA, 0, ','},
+        {SDLK_EXCLAIM, 0, '!'}, {SDLK_WORLD_68, 0, 0xE4},
+        {SDLK_LSHIFT, 0, DRIVER_SYM_LSHIFT}, {SDLK_RSHIFT, 0, DRIVER_SYM_RSHIFT},
+        {SDLK_RCTRL, 0, DRIVER_SYM_RCTRL}, {SDLK_RALT, 0, DRIVER_SYM_RALT},
+        {SDLK_LMETA, 0, DRIVER_SYM_LMETA}, {SDLK_LSUPER, 0, DRIVER_SYM_LMETA},
+        {SDLK_RSUPER, 0, DRIVER_SYM_RMETA}, {SDLK_MODE, 0, DRIVER_SYM_ALTGR},
+        {SDLK_INSERT, 0, DRIVER_SYM_INSERT}, {SDLK_PAGEUP, 0, DRIVER_SYM_PAGEUP},
+        {SDLK_PAGEDOWN, 0, DRIVER_SYM_PAGEDOWN}, {SDLK_F13, 0, DRIVER_SYM_F13}, {SDLK_F15, 0, DRIVER_SYM_F15},
+        {SDLK_KP_PLUS, 0, DRIVER_SYM_KP_PLUS}, {SDLK_KP_EQUALS, 0, DRIVER_SYM_KP_EQUALS},
+        {SDLK_CAPSLOCK, 0, DRIVER_SYM_CAPSLOCK}, {SDLK_SCROLLOCK, 0, DRIVER_SYM_SCROLLLOCK},
+        // Pause and Clear have ASCII control codes as SDL key symbols
+        {SDLK_PAUSE, 0, DRIVER_SYM_PAUSE}, {SDLK_CLEAR, 0, DRIVER_SYM_CLEAR},
+        {SDLK_PRINT, 0, DRIVER_SYM_PRINT}, {SDLK_UNDO, 0, DRIVER_SYM_UNDO},
+        {SDLK_EURO, 0, DRIVER_SYM_OTHER + SDLK_EURO},
     };
     for (const auto &row : table) {
-        Event e = roundtrip(key(SDL_KEYDOWN, row.sym));
-        EXPECT_EQ(e.type, 6);
-        EXPECT_EQ(e.key, row.code) << "SDL key " << row.sym;
+        for (Uint8 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            Event e = roundtrip(key(type, row.sdl));
+            EXPECT_EQ(e.type, type == SDL_KEYDOWN ? 6 : 7);
+            EXPECT_EQ(e.key, row.code) << "SDL key " << row.sdl;
+            EXPECT_EQ(e.sym, row.sym) << "SDL key " << row.sdl;
+        }
     }
 }
 
@@ -94,6 +113,7 @@ TEST_F(DriverEvents, KeyDownAndUpCarryCharacterAndModifiers) {
     want.type = 6;
     want.key = 0;
     want.unicode = '7';
+    want.sym = '7';
     expect_only(roundtrip(key(SDL_KEYDOWN, SDLK_7, KMOD_NONE, '7')), want);
 
     struct { int mod; int bits; } mods[] = {

@@ -1,5 +1,5 @@
 // Real input injected into the driver's window with xdotool (XTEST) under
-// Xvfb, read back through driver_event_poll.
+// Xvfb, read back through driver_event_poll and driver_key_held.
 #include "tuv_driver.h"
 #include "test_support.h"
 
@@ -46,6 +46,18 @@ protected:
         for (const Event &e : events)
             if (e.type == type) out.push_back(e);
         return out;
+    }
+    // The key identities of the key events among events, in order, a
+    // release marked by a minus sign.
+    static std::vector<int> syms(const std::vector<Event> &events) {
+        std::vector<int> out;
+        for (const Event &e : events)
+            if (e.type == 6 || e.type == 7) out.push_back(e.type == 6 ? e.sym : -e.sym);
+        return out;
+    }
+    static void reopen() {
+        capture_stderr([] { driver_video_init(640, 480, 640, 480, 16, 16, 0); });
+        xdo("search --sync --name '^GLORPS input test$' windowfocus --sync");
     }
 };
 
@@ -133,14 +145,116 @@ TEST_F(DriverInput, PointerAndWheel) {
 TEST_F(DriverInput, HeldKeyRepeats) {
     xdo("keydown b");
     std::vector<Event> held = drain(1000000);
+    EXPECT_TRUE(driver_key_held(DRIVER_SYM_B));
     xdo("keyup b");
     std::vector<Event> downs = only(held, 6);
     // a press, then one repeat every 30 ms once 500 ms have passed
     EXPECT_GE(downs.size(), 6u);
     for (const Event &e : downs) EXPECT_EQ(e.key, 38);
     for (const Event &e : downs) EXPECT_EQ(e.unicode, 'b');
+    for (const Event &e : downs) EXPECT_EQ(e.sym, DRIVER_SYM_B);
     std::vector<Event> ups = only(drain(100000), 7);
     EXPECT_EQ(ups.size(), 1u);
+    EXPECT_FALSE(driver_key_held(DRIVER_SYM_B));
+}
+
+TEST_F(DriverInput, SpaceHeldAndReleased) {
+    xdo("keydown space");
+    std::vector<Event> held = drain(200000);
+    ASSERT_EQ(syms(held), std::vector<int>{DRIVER_SYM_SPACE});
+    EXPECT_EQ(held[0].key, 0) << "the framework key code stays 0 for Space";
+    EXPECT_EQ(held[0].unicode, ' ');
+    EXPECT_TRUE(driver_key_held(DRIVER_SYM_SPACE));
+    EXPECT_FALSE(driver_key_held(DRIVER_SYM_A));
+    xdo("keyup space");
+    EXPECT_EQ(syms(drain(200000)), std::vector<int>{-DRIVER_SYM_SPACE});
+    EXPECT_FALSE(driver_key_held(DRIVER_SYM_SPACE));
+}
+
+TEST_F(DriverInput, LetterWithShift) {
+    xdo("keydown Shift_L");
+    EXPECT_EQ(syms(drain(150000)), std::vector<int>{DRIVER_SYM_LSHIFT});
+    EXPECT_TRUE(driver_key_held(DRIVER_SYM_LSHIFT));
+    EXPECT_FALSE(driver_key_held(DRIVER_SYM_RSHIFT));
+    xdo("key a");
+    std::vector<Event> ev = drain(150000);
+    EXPECT_EQ(syms(ev), (std::vector<int>{DRIVER_SYM_A, -DRIVER_SYM_A})) << "the letter, not its capital";
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev[0].key, DRIVER_KEY_A);
+    EXPECT_EQ(ev[0].unicode, 'A');
+    EXPECT_EQ(ev[0].mods, DRIVER_MOD_SHIFT);
+    EXPECT_FALSE(driver_key_held(DRIVER_SYM_A));
+    EXPECT_TRUE(driver_key_held(DRIVER_SYM_LSHIFT));
+    xdo("keyup Shift_L");
+    EXPECT_EQ(syms(drain(150000)), std::vector<int>{-DRIVER_SYM_LSHIFT});
+    EXPECT_FALSE(driver_key_held(DRIVER_SYM_LSHIFT));
+}
+
+// Each key pressed alone: its identity on the press and on the release
+// (xdotool presses a modifier key's companion with it: Shift_L with Shift_R).
+TEST_F(DriverInput, KeyIdentities) {
+    struct { const char *key; int sym; } table[] = {
+        {"1", DRIVER_SYM_1}, {"0", DRIVER_SYM_0}, {"z", DRIVER_SYM_Z},
+        {"minus", DRIVER_SYM_MINUS}, {"equal", DRIVER_SYM_EQUALS}, {"semicolon", DRIVER_SYM_SEMICOLON},
+        {"bracketleft", DRIVER_SYM_LEFTBRACKET}, {"backslash", DRIVER_SYM_BACKSLASH},
+        {"slash", DRIVER_SYM_SLASH}, {"grave", DRIVER_SYM_BACKQUOTE}, {"apostrophe", DRIVER_SYM_QUOTE},
+        {"Shift_R", DRIVER_SYM_RSHIFT}, {"Control_L", DRIVER_SYM_LCTRL}, {"Control_R", DRIVER_SYM_RCTRL},
+        {"Alt_L", DRIVER_SYM_LALT}, {"Super_L", DRIVER_SYM_LMETA},
+        {"Return", DRIVER_SYM_RETURN}, {"KP_Enter", DRIVER_SYM_KP_ENTER}, {"Tab", DRIVER_SYM_TAB},
+        {"BackSpace", DRIVER_SYM_BACKSPACE}, {"Escape", DRIVER_SYM_ESCAPE}, {"Delete", DRIVER_SYM_DELETE},
+        {"Insert", DRIVER_SYM_INSERT}, {"Page_Down", DRIVER_SYM_PAGEDOWN}, {"Up", DRIVER_SYM_UP},
+        {"F11", DRIVER_SYM_F11}, {"KP_Add", DRIVER_SYM_KP_PLUS}, {"KP_Divide", DRIVER_SYM_KP_DIVIDE},
+        {"KP_Equal", DRIVER_SYM_KP_EQUALS}, {"KP_Decimal", DRIVER_SYM_KP_PERIOD},
+        {"Alt_R", DRIVER_SYM_RALT}, {"ISO_Level3_Shift", DRIVER_SYM_RALT}, {"Mode_switch", DRIVER_SYM_ALTGR},
+        {"Super_R", DRIVER_SYM_RMETA}, {"Pause", DRIVER_SYM_PAUSE}, {"Print", DRIVER_SYM_PRINT},
+        {"Scroll_Lock", DRIVER_SYM_SCROLLLOCK},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.key);
+        xdo(std::string("key ") + row.key);
+        std::vector<int> all = syms(drain(150000)), own;
+        for (int sym : all)
+            if (sym == row.sym || sym == -row.sym) own.push_back(sym);
+        EXPECT_EQ(own, (std::vector<int>{row.sym, -row.sym})) << "all: " << testing::PrintToString(all);
+        EXPECT_FALSE(driver_key_held(row.sym));
+    }
+}
+
+TEST_F(DriverInput, NoKeyHeldAfterFocusLoss) {
+    xdo("keydown space keydown Shift_R");
+    drain(150000);
+    ASSERT_TRUE(driver_key_held(DRIVER_SYM_SPACE));
+    ASSERT_TRUE(driver_key_held(DRIVER_SYM_RSHIFT));
+    // the window goes away; the keys are let go while it is not there
+    xdo("search --name '^GLORPS input test$' windowunmap --sync");
+    drain(150000);
+    xdo("keyup space keyup Shift_R");
+    xdo("search --name '^GLORPS input test$' windowmap --sync windowfocus --sync");
+    drain(150000);
+    EXPECT_FALSE(driver_key_held(DRIVER_SYM_SPACE));
+    EXPECT_FALSE(driver_key_held(DRIVER_SYM_RSHIFT));
+}
+
+// A window replaced while keys are down: one held across it stays held
+// (and is not pressed anew); one let go meanwhile (a release no window
+// saw) is no longer held.
+TEST_F(DriverInput, KeysHeldAcrossWindowReplacement) {
+    xdo("keydown space keydown Shift_L");
+    drain(150000);
+    ASSERT_TRUE(driver_key_held(DRIVER_SYM_LSHIFT));
+    _driver_video_set_mode_hook([](int *, int *, int) {
+        EXPECT_EQ(system("xdotool keyup Shift_L"), 0);
+        return true;
+    });
+    reopen();
+    _driver_video_set_mode_hook(nullptr);
+    std::vector<Event> ev = drain(300000);
+    for (int sym : syms(ev)) EXPECT_NE(sym, DRIVER_SYM_SPACE) << "Space was not pressed again";
+    EXPECT_TRUE(driver_key_held(DRIVER_SYM_SPACE));
+    EXPECT_FALSE(driver_key_held(DRIVER_SYM_LSHIFT));
+    xdo("keyup space");
+    EXPECT_EQ(syms(drain(150000)), std::vector<int>{-DRIVER_SYM_SPACE});
+    EXPECT_FALSE(driver_key_held(DRIVER_SYM_SPACE));
 }
 
 }  // namespace
