@@ -2,7 +2,8 @@
 // Owns nothing global: every widget tree belongs to whoever built its root,
 // and a container deletes its children. Draws through tuv_gfx (fills, images,
 // nine-slice boxes, clip stack, translation) and tuv_font (labels); sets the
-// current GL colour for tints and always puts it back to opaque white.
+// current GL colour for tints and always puts back the colour of gfx_color
+// (opaque white unless the application set another).
 // Never loads assets itself: image and font indices come in through styles
 // and constructors.
 //
@@ -28,7 +29,12 @@ static void _gui_color(int rgb, int alpha) {
     glColor4ub((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha & 0xFF);
 }
 
-static void _gui_color_reset() { glColor4ub(255, 255, 255, 255); }
+// Back to the colour of gfx_color (opaque white unless the application set one).
+static void _gui_color_reset() {
+    float r, g, b, a;
+    gfx_get_color(&r, &g, &b, &a);
+    glColor4f(r, g, b, a);
+}
 
 // Moves a container's focus or hover slot to cand: the old holder gets the
 // off event, the new one the on event.
