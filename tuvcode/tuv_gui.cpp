@@ -293,8 +293,8 @@ void Box::resize() {
 
 void Box::resize(int W, int H) {
     resize();
-    cw = W;
-    ch = H;
+    if (fill || !style_get(sheet.current.width)) cw = W;
+    if (fill || !style_get(sheet.current.height)) ch = H;
     _align();
 }
 

@@ -223,8 +223,13 @@ public:
     explicit Box(Widget *child);  ///< takes ownership of child
     void paint() override;
     void resize() override;
-    void resize(int w, int h) override;  ///< takes the offered content size
+    /// Takes the offered content size on each axis the style requests no
+    /// size for (width or height unset or 0); keeps its own size on the others
+    /// unless fill is set.
+    void resize(int w, int h) override;
     virtual void _align();               ///< places the child in the content area
+
+    int fill = 0;  ///< non-zero: takes the whole size offered (a table cell), requested or not
 };
 
 /// A text in a font: measured by the font, wrapped at the style's width.
