@@ -120,19 +120,20 @@ static void _gfx_box_axis(float c, float c0, float cl, float cl2, float s, float
 
 
 // Untextured drawing in a colour of 0xRRGGBBAA: _gfx_solid_begin switches
-// texturing off (and blending on, if something turned it off), _gfx_solid_end
-// puts both back and restores the colour of gfx_color.
+// texturing off (and, for a translucent colour, blending on if something
+// turned it off) and says whether it did; _gfx_solid_end puts both back and
+// restores the colour of gfx_color.
 static bool _gfx_solid_begin(unsigned rgba) {
     glColor4ub((GLubyte)(rgba >> 24), (GLubyte)(rgba >> 16), (GLubyte)(rgba >> 8), (GLubyte)rgba);
     glDisable(GL_TEXTURE_2D);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    const bool blend = glIsEnabled(GL_BLEND);
-    if (!blend) glEnable(GL_BLEND);
-    return blend;
+    const bool blend_on = (rgba & 0xFF) != 0xFF && !glIsEnabled(GL_BLEND);
+    if (blend_on) glEnable(GL_BLEND);
+    return blend_on;
 }
 
-static void _gfx_solid_end(bool blend) {
-    if (!blend) glDisable(GL_BLEND);
+static void _gfx_solid_end(bool blend_on) {
+    if (blend_on) glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glColor4f(_gfx->tint[0], _gfx->tint[1], _gfx->tint[2], _gfx->tint[3]);
@@ -142,11 +143,11 @@ static void _gfx_solid_end(bool blend) {
 static void _gfx_solid_rect(unsigned rgba, int x, int y, int w, int h) {
     GfxRect r{(float)x, (float)y, (float)w, (float)h};
     if (!_gfx || !_gfx_clip(&r, nullptr)) return;
-    const bool blend = _gfx_solid_begin(rgba);
+    const bool blend_on = _gfx_solid_begin(rgba);
     const float verts[8] = {r.x, r.y, r.x + r.w, r.y, r.x, r.y + r.h, r.x + r.w, r.y + r.h};
     glVertexPointer(2, GL_FLOAT, 0, verts);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    _gfx_solid_end(blend);
+    _gfx_solid_end(blend_on);
 }
 
 // The current colour as 0xRRGGBBAA.
@@ -646,10 +647,10 @@ void gfx_line(float x0, float y0, float x1, float y1, float width) {
     // half the width across the segment
     const float nx = -dy / len * width / 2, ny = dx / len * width / 2;
     float pts[GFX_POLY_MAX * 2] = {x0 + nx, y0 + ny, x1 + nx, y1 + ny, x1 - nx, y1 - ny, x0 - nx, y0 - ny};
-    const bool blend = _gfx_solid_begin(_gfx_tint_rgba());
+    const bool blend_on = _gfx_solid_begin(_gfx_tint_rgba());
     _gfx_poly_add(pts, 4, clip, c);
     _gfx_batch.flush();
-    _gfx_solid_end(blend);
+    _gfx_solid_end(blend_on);
 }
 
 void gfx_circle(float x, float y, float r, bool filled) {
@@ -662,7 +663,7 @@ void gfx_circle(float x, float y, float r, bool filled) {
                   : px > GFX_CIRCLE_SEGMENTS_MAX ? GFX_CIRCLE_SEGMENTS_MAX
                                                  : (int)std::ceil(px);
     const float inner = r > 1 ? r - 1 : 0;
-    const bool blend = _gfx_solid_begin(_gfx_tint_rgba());
+    const bool blend_on = _gfx_solid_begin(_gfx_tint_rgba());
     float pts[GFX_POLY_MAX * 2];
     if (filled || inner == 0) {
         for (int i = 0; i < n; i++) {
@@ -683,5 +684,5 @@ void gfx_circle(float x, float y, float r, bool filled) {
         }
     }
     _gfx_batch.flush();
-    _gfx_solid_end(blend);
+    _gfx_solid_end(blend_on);
 }
