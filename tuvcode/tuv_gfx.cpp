@@ -2,12 +2,13 @@
 // clip stack, the catalogue's textures and images, and the drawing calls.
 // Owns one _GfxData behind _gfx. Calls the driver for the window size, the
 // catalogue text and texture files, and OpenGL 1.x for drawing. Clipping is
-// done on the CPU by cutting each quad before it is submitted; the layer
-// never uses the scissor or stencil test and never deletes a GL texture.
+// done on the CPU by cutting each quad (and each shape's polygon) before it
+// is submitted; the layer never uses the scissor or stencil test and never
+// deletes a GL texture.
 //
 // Sections: state record · internal helpers · lifetime and view ·
 // coordinate conversion · focus · projection, translation, clipping ·
-// catalogue · drawing
+// catalogue · drawing · colour and shapes
 #include "tuv_gfx-private.h"
 
 #include <GL/gl.h>
@@ -26,6 +27,14 @@ namespace {
 
 const int GFX_INIT_SIZE = 256; // canvas side until the caller sets it
 
+// Circles are polygons of about one side per window pixel of radius, within these.
+const int GFX_CIRCLE_SEGMENTS_MIN = 16;
+const int GFX_CIRCLE_SEGMENTS_MAX = 256;
+// A convex polygon cut by the four sides of a rectangle gains at most four corners.
+const int GFX_POLY_MAX = GFX_CIRCLE_SEGMENTS_MAX + 4;
+// Triangles of a ring gathered before one draw call (a cut ring piece makes up to six).
+const int GFX_BATCH_TRIANGLES = 384;
+
 } // namespace
 
 struct _GfxData {
@@ -43,6 +52,7 @@ struct _GfxData {
     GfxRect offset;                      // translation from gfx_translate (x, y)
     GfxRect clips[GFX_CLIP_MAX];         // level n at n-1, absolute canvas units
     int clip_depth = 0;                  // nesting depth; may exceed GFX_CLIP_MAX
+    float tint[4] = {1, 1, 1, 1};        // gfx_color: r, g, b, a in 0..1
 };
 
 _GfxData *_gfx = nullptr;
@@ -108,6 +118,121 @@ static void _gfx_box_axis(float c, float c0, float cl, float cl2, float s, float
     }
 }
 
+
+// Untextured drawing in a colour of 0xRRGGBBAA: _gfx_solid_begin switches
+// texturing off (and, for a translucent colour, blending on if something
+// turned it off) and says whether it did; _gfx_solid_end puts both back and
+// restores the colour of gfx_color.
+static bool _gfx_solid_begin(unsigned rgba) {
+    glColor4ub((GLubyte)(rgba >> 24), (GLubyte)(rgba >> 16), (GLubyte)(rgba >> 8), (GLubyte)rgba);
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    const bool blend_on = (rgba & 0xFF) != 0xFF && !glIsEnabled(GL_BLEND);
+    if (blend_on) glEnable(GL_BLEND);
+    return blend_on;
+}
+
+static void _gfx_solid_end(bool blend_on) {
+    if (blend_on) glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glColor4f(_gfx->tint[0], _gfx->tint[1], _gfx->tint[2], _gfx->tint[3]);
+}
+
+// Clipped untextured rectangle of 0xRRGGBBAA.
+static void _gfx_solid_rect(unsigned rgba, int x, int y, int w, int h) {
+    GfxRect r{(float)x, (float)y, (float)w, (float)h};
+    if (!_gfx || !_gfx_clip(&r, nullptr)) return;
+    const bool blend_on = _gfx_solid_begin(rgba);
+    const float verts[8] = {r.x, r.y, r.x + r.w, r.y, r.x, r.y + r.h, r.x + r.w, r.y + r.h};
+    glVertexPointer(2, GL_FLOAT, 0, verts);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    _gfx_solid_end(blend_on);
+}
+
+// The current colour as 0xRRGGBBAA.
+static unsigned _gfx_tint_rgba() {
+    unsigned v = 0;
+    for (float c : _gfx->tint) v = v << 8 | (unsigned)lroundf(c * 255);
+    return v;
+}
+
+// The current clip in translated coordinates: 0 when there is none, 1 with
+// *out set, -1 when nothing may be drawn (the stack is deeper than it holds).
+static int _gfx_clip_now(GfxRect *out) {
+    if (_gfx->clip_depth == 0) return 0;
+    if (_gfx->clip_depth > GFX_CLIP_MAX) return -1;
+    *out = _gfx->clips[_gfx->clip_depth - 1];
+    out->x -= _gfx->offset.x;
+    out->y -= _gfx->offset.y;
+    return 1;
+}
+
+// Cuts a convex polygon of n points (x, y pairs in pts, room for
+// GFX_POLY_MAX) to the rectangle c, in place; returns the points left.
+static int _gfx_poly_clip(float *pts, int n, const GfxRect &c) {
+    float tmp[GFX_POLY_MAX * 2];
+    // each side: axis (0 x, 1 y), limit, and whether points below it are kept
+    const struct { int axis; float at; bool below; } sides[4] = {
+        {0, c.x, false}, {0, c.x + c.w, true}, {1, c.y, false}, {1, c.y + c.h, true}};
+    for (const auto &side : sides) {
+        int m = 0;
+        for (int i = 0; i < n; i++) {
+            const float *p = &pts[i * 2], *q = &pts[((i + 1) % n) * 2];
+            const float dp = side.below ? side.at - p[side.axis] : p[side.axis] - side.at;
+            const float dq = side.below ? side.at - q[side.axis] : q[side.axis] - side.at;
+            if (dp >= 0 && m < GFX_POLY_MAX) {
+                tmp[m * 2] = p[0];
+                tmp[m * 2 + 1] = p[1];
+                m++;
+            }
+            if (((dp >= 0) != (dq >= 0)) && m < GFX_POLY_MAX) {
+                const float t = dp / (dp - dq);
+                tmp[m * 2] = p[0] + t * (q[0] - p[0]);
+                tmp[m * 2 + 1] = p[1] + t * (q[1] - p[1]);
+                m++;
+            }
+        }
+        n = m;
+        for (int i = 0; i < n * 2; i++) pts[i] = tmp[i];
+        if (n < 3) return 0;
+    }
+    return n;
+}
+
+// Triangles of convex polygons gathered for one draw call.
+struct _GfxBatch {
+    float verts[GFX_BATCH_TRIANGLES * 6];
+    int count = 0;  // vertices held
+
+    void flush() {
+        if (!count) return;
+        glVertexPointer(2, GL_FLOAT, 0, verts);
+        glDrawArrays(GL_TRIANGLES, 0, count);
+        count = 0;
+    }
+    // Adds a convex polygon of n points as a fan of triangles.
+    void add(const float *pts, int n) {
+        for (int i = 1; i + 1 < n; i++) {
+            if (count + 3 > GFX_BATCH_TRIANGLES * 3) flush();
+            const int corner[3] = {0, i, i + 1};
+            for (int k : corner) {
+                verts[count * 2] = pts[k * 2];
+                verts[count * 2 + 1] = pts[k * 2 + 1];
+                count++;
+            }
+        }
+    }
+};
+
+static _GfxBatch _gfx_batch;  // the shapes' vertex buffer; empty between calls
+
+// Clips and adds a convex polygon of n points (pts has room for GFX_POLY_MAX).
+static void _gfx_poly_add(float *pts, int n, int clip, const GfxRect &c) {
+    if (clip == 1) n = _gfx_poly_clip(pts, n, c);
+    if (n >= 3) _gfx_batch.add(pts, n);
+}
+
 // ---------------------------------------------------------------------------
 // Lifetime and view
 
@@ -120,6 +245,7 @@ void gfx_init() {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, 1);  // the tint's start
 
     _gfx->json = driver_data_catalogue();
 
@@ -469,17 +595,7 @@ void gfx_img_quad(int img, float x0, float y0, float z0, float x1, float y1, flo
 }
 
 void gfx_fill(unsigned color, int x, int y, int w, int h) {
-    GfxRect r{(float)x, (float)y, (float)w, (float)h};
-    if (!_gfx || !_gfx_clip(&r, nullptr)) return;
-    glColor4ub((GLubyte)(color >> 16), (GLubyte)(color >> 8), (GLubyte)color, 255);
-    glDisable(GL_TEXTURE_2D);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    const float verts[8] = {r.x, r.y, r.x + r.w, r.y, r.x, r.y + r.h, r.x + r.w, r.y + r.h};
-    glVertexPointer(2, GL_FLOAT, 0, verts);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glEnable(GL_TEXTURE_2D);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glColor4ub(255, 255, 255, 255);
+    _gfx_solid_rect(color << 8 | 0xFF, x, y, w, h);
 }
 
 void gfx_tex_box(unsigned tex, int x, int y, int w, int h, int s) {
@@ -499,4 +615,74 @@ void gfx_tex_box(unsigned tex, int x, int y, int w, int h, int s) {
             gfx_tex_blit2(tex, tx / S, ty / S, tw / S, th / S, dx, dy, tw, th);
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Colour and shapes
+
+void gfx_color(float r, float g, float b, float a) {
+    if (!_gfx) return;
+    const float in[4] = {r, g, b, a};
+    for (int i = 0; i < 4; i++) _gfx->tint[i] = in[i] > 0 ? (in[i] < 1 ? in[i] : 1) : 0;  // NaN -> 0
+    glColor4f(_gfx->tint[0], _gfx->tint[1], _gfx->tint[2], _gfx->tint[3]);
+}
+
+void gfx_get_color(float *r, float *g, float *b, float *a) {
+    float *out[4] = {r, g, b, a};
+    for (int i = 0; i < 4; i++)
+        if (out[i]) *out[i] = _gfx ? _gfx->tint[i] : 1;
+}
+
+void gfx_fill_rgba(unsigned rgba, int x, int y, int w, int h) {
+    _gfx_solid_rect(rgba, x, y, w, h);
+}
+
+void gfx_line(float x0, float y0, float x1, float y1, float width) {
+    if (!_gfx || !(width > 0)) return;
+    const float dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0) || !std::isfinite(len) || !std::isfinite(width)) return;
+    GfxRect c;
+    const int clip = _gfx_clip_now(&c);
+    if (clip < 0) return;
+    // half the width across the segment
+    const float nx = -dy / len * width / 2, ny = dx / len * width / 2;
+    float pts[GFX_POLY_MAX * 2] = {x0 + nx, y0 + ny, x1 + nx, y1 + ny, x1 - nx, y1 - ny, x0 - nx, y0 - ny};
+    const bool blend_on = _gfx_solid_begin(_gfx_tint_rgba());
+    _gfx_poly_add(pts, 4, clip, c);
+    _gfx_batch.flush();
+    _gfx_solid_end(blend_on);
+}
+
+void gfx_circle(float x, float y, float r, bool filled) {
+    if (!_gfx || !(r > 0) || !std::isfinite(r) || !std::isfinite(x) || !std::isfinite(y)) return;
+    GfxRect c;
+    const int clip = _gfx_clip_now(&c);
+    if (clip < 0) return;
+    const float px = r * std::fabs(_gfx->scale);
+    const int n = px < GFX_CIRCLE_SEGMENTS_MIN ? GFX_CIRCLE_SEGMENTS_MIN
+                  : px > GFX_CIRCLE_SEGMENTS_MAX ? GFX_CIRCLE_SEGMENTS_MAX
+                                                 : (int)std::ceil(px);
+    const float inner = r > 1 ? r - 1 : 0;
+    const bool blend_on = _gfx_solid_begin(_gfx_tint_rgba());
+    float pts[GFX_POLY_MAX * 2];
+    if (filled || inner == 0) {
+        for (int i = 0; i < n; i++) {
+            const double a = 2 * M_PI * i / n;
+            pts[i * 2] = x + (float)(r * std::cos(a));
+            pts[i * 2 + 1] = y + (float)(r * std::sin(a));
+        }
+        _gfx_poly_add(pts, n, clip, c);
+    } else {
+        for (int i = 0; i < n; i++) {
+            const double a = 2 * M_PI * i / n, b = 2 * M_PI * (i + 1) / n;
+            const float ca = (float)std::cos(a), sa = (float)std::sin(a);
+            const float cb = (float)std::cos(b), sb = (float)std::sin(b);
+            const float quad[8] = {x + r * ca, y + r * sa, x + r * cb, y + r * sb,
+                                   x + inner * cb, y + inner * sb, x + inner * ca, y + inner * sa};
+            for (int k = 0; k < 8; k++) pts[k] = quad[k];
+            _gfx_poly_add(pts, 4, clip, c);
+        }
+    }
+    _gfx_batch.flush();
+    _gfx_solid_end(blend_on);
 }

@@ -78,7 +78,7 @@ unsigned gfx_img_get_tex(int img);  ///< OpenGL name of an image's texture
 int gfx_img_get_width(int img);     ///< natural width
 int gfx_img_get_height(int img);    ///< natural height
 
-// --- drawing (textured draws are tinted by the current GL colour) ---
+// --- drawing (textured draws are tinted by the current GL colour: see gfx_color) ---
 void gfx_tex_blit(unsigned tex, int x, int y, int w, int h); ///< whole texture; clipped
 void gfx_tex_blit2(unsigned tex, float u, float v, float uw, float vh,
                    float x, float y, float w, float h);      ///< part of a texture; clipped
@@ -90,6 +90,32 @@ void gfx_img_blit(int img, float x, float y, float w, float h);
 /// Image onto four vertices: bottom-left, bottom-right, top-left, top-right; not clipped.
 void gfx_img_quad(int img, float x0, float y0, float z0, float x1, float y1, float z1,
                   float x2, float y2, float z2, float x3, float y3, float z3);
-void gfx_fill(unsigned color, int x, int y, int w, int h); ///< opaque 0xRRGGBB; clipped
+/// Opaque 0xRRGGBB (the top byte is ignored); clipped. Leaves the current
+/// colour as gfx_color last set it.
+void gfx_fill(unsigned color, int x, int y, int w, int h);
 /// Nine-slice box from a texture of 3x3 cells of s x s; every piece clipped.
 void gfx_tex_box(unsigned tex, int x, int y, int w, int h, int s);
+
+// --- colour and shapes ---
+// Shapes are cut to the clip stack exactly like the rectangle draws: in
+// canvas units, on the CPU, so they follow the canvas' scale and rotation.
+
+/// Sets the current colour, each channel 0 to 1 (clamped): textures, images
+/// and text are multiplied by it, and gfx_line and gfx_circle draw in it.
+/// Opaque white after gfx_init. The fills draw in their own colour and put
+/// this one back.
+void gfx_color(float r, float g, float b, float a);
+/// The colour gfx_color last set, into each pointer that is not null
+/// (opaque white while the layer is down, as OpenGL starts).
+void gfx_get_color(float *r, float *g, float *b, float *a);
+/// A rectangle of 0xRRGGBBAA blended over what is drawn already: alpha 0xFF
+/// covers it like gfx_fill, 0x80 lets half of it show through; clipped.
+void gfx_fill_rgba(unsigned rgba, int x, int y, int w, int h);
+/// A straight band from (x0, y0) to (x1, y1), width wide and centred on that
+/// segment, cut square at both ends, in the current colour; clipped. A zero
+/// length or a width of 0 or less draws nothing.
+void gfx_line(float x0, float y0, float x1, float y1, float width);
+/// A disc of radius r centred on (x, y), or when not filled a ring one
+/// canvas unit wide just inside that radius, in the current colour; clipped.
+/// A radius of 0 or less draws nothing.
+void gfx_circle(float x, float y, float r, bool filled);

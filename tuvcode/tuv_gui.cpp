@@ -2,11 +2,12 @@
 // Owns nothing global: every widget tree belongs to whoever built its root,
 // and a container deletes its children. Draws through tuv_gfx (fills, images,
 // nine-slice boxes, clip stack, translation) and tuv_font (labels); sets the
-// current GL colour for tints and always puts it back to opaque white.
+// current GL colour for tints and always puts back the colour of gfx_color
+// (opaque white unless the application set another).
 // Never loads assets itself: image and font indices come in through styles
 // and constructors.
 //
-// Sections: Widget, Container, Box, Label, Theme.
+// Sections: Widget, Container, Box, Button, Label, Theme.
 #include "tuv_gui.h"
 
 #include <GL/gl.h>
@@ -28,7 +29,12 @@ static void _gui_color(int rgb, int alpha) {
     glColor4ub((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha & 0xFF);
 }
 
-static void _gui_color_reset() { glColor4ub(255, 255, 255, 255); }
+// Back to the colour of gfx_color (opaque white unless the application set one).
+static void _gui_color_reset() {
+    float r, g, b, a;
+    gfx_get_color(&r, &g, &b, &a);
+    glColor4f(r, g, b, a);
+}
 
 // Moves a container's focus or hover slot to cand: the old holder gets the
 // off event, the new one the on event.
@@ -287,8 +293,8 @@ void Box::resize() {
 
 void Box::resize(int W, int H) {
     resize();
-    cw = W;
-    ch = H;
+    if (fill || !style_get(sheet.current.width)) cw = W;
+    if (fill || !style_get(sheet.current.height)) ch = H;
     _align();
 }
 
@@ -298,6 +304,85 @@ void Box::_align() {
     int ax = style_get(sheet.current.align_x), ay = style_get(sheet.current.align_y);
     c->x = ((cw - c->w) * (ax + 1)) / 2;
     c->y = ((ch - c->h) * (ay + 1)) / 2;
+}
+
+// ---------------------------------------------------------------------------
+// Button
+
+StyleSheet button_style() {
+    StyleSheet s;
+    StyleData &b = s.base;
+    b.align_x = b.align_y = 0;
+    b.padding_top = b.padding_bottom = 4;
+    b.padding_left = b.padding_right = 8;
+    b.border_top = b.border_right = b.border_bottom = b.border_left = 1;
+    b.border_color = 0x9090C0;
+    b.background = 0x384078;
+    b.color = 0xFFFFFF;
+    b.image_color = 0xD0D0D0;
+    s.hover.background = 0x5868B8;
+    s.hover.border_color = 0xE0E8FF;
+    s.hover.image_color = 0xFFFFFF;
+    s.pressed.background = 0x1C2040;
+    s.pressed.border_color = 0xE0E8FF;
+    s.pressed.color = 0xC0C8E0;
+    s.pressed.image_color = 0xA0A0A0;
+    s.focus_hover = s.hover;  // still under the pointer after a click
+    return s;
+}
+
+// The look's records onto a new button; its flags and current values stay fresh.
+static void _button_look(StyleSheet &sheet, const StyleSheet &look) {
+    sheet.base = look.base;
+    sheet.normal = look.normal;
+    sheet.hover = look.hover;
+    sheet.focus = look.focus;
+    sheet.focus_hover = look.focus_hover;
+    sheet.pressed = look.pressed;
+}
+
+// A plain widget showing an image at its natural size.
+static Widget *_button_image(int img) {
+    Widget *w = new Widget();
+    w->sheet.base.image = img;
+    w->sheet.base.width = gfx_img_get_width(img);
+    w->sheet.base.height = gfx_img_get_height(img);
+    return w;
+}
+
+Button::Button(Font font, const char *text, int v, const StyleSheet &look) : Box(new Label(font, text)) {
+    value = v;
+    _button_look(sheet, look);
+}
+
+Button::Button(int img, int v, const StyleSheet &look) : Box(_button_image(img)) {
+    value = v;
+    _button_look(sheet, look);
+}
+
+int Button::event(Event *e) {
+    if (e->type == DRIVER_EVENT_POINTER_DOWN || e->type == DRIVER_EVENT_POINTER_UP ||
+        e->type == DRIVER_EVENT_BLUR) {
+        sheet.held = e->type == DRIVER_EVENT_POINTER_DOWN;
+        sheet.restate();
+    }
+    return Box::event(e);
+}
+
+void Button::resize(int W, int H) {
+    if (fill) Box::resize(W, H);
+    else resize();
+}
+
+void Button::paint() {
+    if (!items.empty() && items[0]) {
+        const StyleData &s = sheet.current;
+        StyleData &c = items[0]->sheet.current;
+        c.color = style_get(s.color, STYLE_DEFAULT_COLOR);
+        c.image_color = style_get(s.image_color, STYLE_DEFAULT_COLOR);
+        c.image_alpha = style_get(s.image_alpha, STYLE_DEFAULT_ALPHA);
+    }
+    Box::paint();
 }
 
 // ---------------------------------------------------------------------------

@@ -43,6 +43,7 @@ enum {
     STYLE_HOVER = 2,
     STYLE_FOCUS = 3,
     STYLE_FOCUS_HOVER = 4,
+    STYLE_PRESSED = 5,  ///< held down with the pointer over it (Button)
 };
 
 /// One style record; every field is UNSET after construction. Sides are in
@@ -101,10 +102,12 @@ struct StyleSheet {
     StyleData focus_hover;  ///< state 4: focused and hovered
     int hovered = 0;        ///< pointer over the widget (enter .. leave)
     int focused = 0;        ///< widget holds its container's focus (focus .. blur)
-    int state = STYLE_NORMAL;  ///< STYLE_NORMAL, STYLE_HOVER, STYLE_FOCUS or STYLE_FOCUS_HOVER
+    int state = STYLE_NORMAL;  ///< STYLE_NORMAL, STYLE_HOVER, STYLE_FOCUS, STYLE_FOCUS_HOVER or STYLE_PRESSED
+    StyleData pressed;      ///< state 5: held down with the pointer over it
+    int held = 0;           ///< pointer pressed on the widget and not yet released (Button)
 
     void loop();     ///< one animation step of current toward the state's values
-    void restate();  ///< derives state from hovered and focused
+    void restate();  ///< derives state from held, hovered and focused
     /// One colour step from a toward b by at most c per channel.
     static int c_prep(int a, int b, int c);
     StyleData &state_data();  ///< the record selected by state
@@ -223,8 +226,13 @@ public:
     explicit Box(Widget *child);  ///< takes ownership of child
     void paint() override;
     void resize() override;
-    void resize(int w, int h) override;  ///< takes the offered content size
+    /// Takes the offered content size on each axis the style requests no
+    /// size for (width or height unset or 0); keeps its own size on the others
+    /// unless fill is set.
+    void resize(int w, int h) override;
     virtual void _align();               ///< places the child in the content area
+
+    int fill = 0;  ///< non-zero: takes the whole size offered (a table cell), requested or not
 };
 
 /// A text in a font: measured by the font, wrapped at the style's width.
@@ -247,6 +255,33 @@ public:
     static void resize(Widget *w, int W, int H);  ///< lays out in an offered outer size
     static int event(Widget *w, Event *e);      ///< shifts into the content area
     static void paint(Widget *w);               ///< decoration, then the content
+};
+
+// ---------------------------------------------------------------------------
+// Button
+
+/// The stock look of a Button: a dark blue face with a light border and
+/// white text, lighter while hovered, darker while pressed; images are
+/// dimmed a little until hovered. Change the copy a button holds, or pass
+/// your own look to its constructor.
+StyleSheet button_style();
+
+/// A push button: a Box around a label or an image, answering its value to
+/// a click (pointer pressed and released over it). Its look comes from its
+/// style sheet's normal (base), hover and pressed records, animated like
+/// every style; the sheet's color and image_color, image_alpha are handed to
+/// the label or the image each frame. In a table cell it keeps its own size,
+/// requested or natural, unless fill is set.
+class Button : public Box {
+public:
+    /// A label button in the font; text is copied.
+    Button(Font font, const char *text, int value, const StyleSheet &look = button_style());
+    /// An image button at the image's natural size (image index of tuv_gfx).
+    Button(int img, int value, const StyleSheet &look = button_style());
+    int event(Event *e) override;  ///< tracks the press for the pressed look
+    void paint() override;         ///< hands the look's colours to the content
+    using Box::resize;
+    void resize(int w, int h) override;  ///< the offer is taken only with fill
 };
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// tuv_gui_style: style sheets. Derives a widget's style state from its hover
-// and focus flags and moves the current record one bounded step per layout
+// tuv_gui_style: style sheets. Derives a widget's style state from its press,
+// hover and focus flags and moves the current record one bounded step per layout
 // pass toward that state's values. Pure integer work: no allocation, no
 // drawing, no module state.
 #include "tuv_gui.h"
@@ -86,7 +86,8 @@ void StyleSheet::loop() {
 }
 
 void StyleSheet::restate() {
-    if (focused && hovered) state = STYLE_FOCUS_HOVER;
+    if (held && hovered) state = STYLE_PRESSED;
+    else if (focused && hovered) state = STYLE_FOCUS_HOVER;
     else if (focused) state = STYLE_FOCUS;
     else if (hovered) state = STYLE_HOVER;
     else state = STYLE_NORMAL;
@@ -111,6 +112,7 @@ StyleData &StyleSheet::state_data() {
     case STYLE_HOVER: return hover;
     case STYLE_FOCUS: return focus;
     case STYLE_FOCUS_HOVER: return focus_hover;
+    case STYLE_PRESSED: return pressed;
     default: return normal;
     }
 }

@@ -132,15 +132,18 @@ TEST(StyleSheet, StateRecordOverridesBase) {
 }
 
 TEST(StyleSheet, Restate) {
-    struct Case { int focused, hovered, state; } cases[] = {
-        {0, 0, 0}, {0, 1, 2}, {1, 0, 3}, {1, 1, 4},
+    // held (a button pressed and not released) shows only while hovered
+    struct Case { int focused, hovered, held, state; } cases[] = {
+        {0, 0, 0, 0}, {0, 1, 0, 2}, {1, 0, 0, 3}, {1, 1, 0, 4},
+        {1, 1, 1, STYLE_PRESSED}, {1, 0, 1, 3}, {0, 1, 1, STYLE_PRESSED},
     };
     for (const Case &c : cases) {
         StyleSheet s;
         s.focused = c.focused;
         s.hovered = c.hovered;
+        s.held = c.held;
         s.restate();
-        EXPECT_EQ(s.state, c.state) << c.focused << c.hovered;
+        EXPECT_EQ(s.state, c.state) << c.focused << c.hovered << c.held;
     }
     StyleSheet s;
     s.focused = s.hovered = 1;
@@ -149,6 +152,9 @@ TEST(StyleSheet, Restate) {
     s.hovered = 0;
     s.restate();
     EXPECT_EQ(&s.state_data(), &s.focus);
+    s.hovered = s.held = 1;
+    s.restate();
+    EXPECT_EQ(&s.state_data(), &s.pressed);
 }
 
 TEST(StyleSheet, CPrep) {

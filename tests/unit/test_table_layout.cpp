@@ -276,3 +276,38 @@ TEST(TableLayout, ClearedTableLaysOutAgain) {
     EXPECT_EQ(g.t->cw, 300);
     EXPECT_EQ(g.t->ch, 10);
 }
+
+// A box keeps the size its style asks for in a larger cell and centres its
+// child there, on each axis; fill (or asking for no size, as the game's menu
+// column does) takes the whole cell.
+TEST(TableLayout, BoxKeepsItsRequestedSizeUnlessItFills) {
+    struct Case {
+        const char *what;
+        int width, height, fill;
+        int w, h, child_x, child_y;  // expected outer size and child position
+    } cases[] = {
+        {"requested 96 x 30", 96, 30, 0, 96, 30, 38, 10},
+        {"requested, fill", 96, 30, 1, 200, 50, 90, 20},
+        {"nothing requested", UNSET, UNSET, 0, 200, 50, 90, 20},
+        {"width only", 96, UNSET, 0, 96, 50, 38, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Grid g;
+        g.t->tr();
+        g.cell(200, 10);
+        g.t->tr();
+        Box *box = new Box(sized(20, 10));
+        box->sheet.base.width = c.width;
+        box->sheet.base.height = c.height;
+        box->fill = c.fill;
+        g.t->td(box);
+        g.cell(10, 50);  // makes the row 50 high
+        for (int pass = 0; pass < 2; pass++) g.layout();  // stays put on later passes
+        EXPECT_EQ(box->w, c.w);
+        EXPECT_EQ(box->h, c.h);
+        EXPECT_EQ(box->items[0]->x, c.child_x);
+        EXPECT_EQ(box->items[0]->y, c.child_y);
+        EXPECT_EQ(g.t->cw, 210);
+    }
+}

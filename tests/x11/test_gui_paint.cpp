@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "../unit/test_gfx_fixture.h"
+#include "test_gui_frame.h"
+#include "test_white_assets.h"
 #include "tuv_font.h"
 #include "tuv_gfx.h"
 #include "tuv_gui.h"
@@ -15,26 +16,6 @@
 namespace {
 
 const int W = 480, H = 320;
-const uint32_t WHITE = 0xFFFFFFFF;
-
-// Texture "sheet" (48 x 48, opaque white) holds the images "frame" (the
-// whole 3 x 3 nine-slice of 16) and "dot" (natural size 8 x 8); font "f"
-// draws 'a' as an 8 x 10 white glyph from the texture "glyphs".
-std::string catalogue() {
-    std::string chars;
-    for (int i = 0; i < 256; i++) {
-        char buf[64];
-        snprintf(buf, sizeof buf, "%s{\"x\":0,\"y\":0,\"w\":%d,\"h\":10}", i ? "," : "", i == 'a' ? 8 : 0);
-        chars += buf;
-    }
-    return R"({
-      "sheet": {"fname": "sheet.png", "rect": {"x":0,"y":0,"w":48,"h":48}},
-      "frame": {"texture": "sheet", "rect": {"x":0,"y":0,"w":48,"h":48}, "shape": {"x":0,"y":0,"w":48,"h":48}},
-      "dot": {"texture": "sheet", "rect": {"x":0,"y":0,"w":8,"h":8}, "shape": {"x":0,"y":0,"w":8,"h":8}},
-      "glyphs": {"fname": "glyphs.png", "rect": {"x":0,"y":0,"w":16,"h":16}},
-      "f": {"height": 10, "texture": "glyphs", "rect": {"x":0,"y":0,"w":16,"h":16}, "chars": [)" +
-           chars + "]}}";
-}
 
 class GuiPaint : public ::testing::Test {
 protected:
@@ -49,9 +30,7 @@ protected:
     }
     static void TearDownTestSuite() { driver_deinit(); }
     void SetUp() override {
-        dir.catalogue(catalogue());
-        dir.png("sheet.png", 48, 48, [](int, int) { return WHITE; });
-        dir.png("glyphs.png", 16, 16, [](int, int) { return WHITE; });
+        white_assets(dir);
         gfx_init();
         gfx_set_size(W, H);
         gfx_set_scale(1);
@@ -63,19 +42,9 @@ protected:
         driver_video_flip();
     }
     // One frame as a screen paints it: projection, then the root's layout and paint.
-    void frame() {
-        gfx_clear();
-        gfx_ortho();
-        root.resize();
-        root.paint();
-    }
+    void frame() { gui_frame(root); }
     // 0xRRGGBB of a canvas pixel in the back buffer.
-    static int pixel(int x, int y) {
-        unsigned char p[4] = {0, 0, 0, 0};
-        glReadBuffer(GL_BACK);
-        glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return p[0] << 16 | p[1] << 8 | p[2];
-    }
+    static int pixel(int x, int y) { return gui_pixel(x, y, H); }
     static int image(const char *name) {
         int i = 0;
         testsupport::capture_stderr([&] { i = gfx_img_load(name); });
@@ -222,4 +191,22 @@ TEST_F(GuiPaint, HoverColourFadesOverFrames) {
     EXPECT_EQ(pixel(10, 10), 0xDB0024);
     for (int i = 0; i < 7; i++) frame();
     EXPECT_EQ(pixel(10, 10), 0x0000FF);
+}
+
+// The widgets tint with their own colours and then put back the colour the
+// application chose with gfx_color, not plain white.
+TEST_F(GuiPaint, ApplicationColourOutlivesThePaint) {
+    Font f = 0;
+    testsupport::capture_stderr([&] { f = font_load("f"); });
+    Label *red = new Label(f, "a");
+    red->sheet.base.color = 0xFF0000;
+    root.add(red, 10, 10);
+    frame();  // its projection first
+    gfx_color(0, 1, 0, 1);
+    root.resize();
+    root.paint();
+    gfx_img_blit(image("dot"), 100, 100, 0, 0);
+    EXPECT_EQ(pixel(12, 15), 0xFF0000);
+    EXPECT_EQ(pixel(104, 104), 0x00FF00);
+    gfx_color(1, 1, 1, 1);
 }
