@@ -1,5 +1,6 @@
 // Real input injected into the driver's window with xdotool (XTEST) under
 // Xvfb, read back through driver_event_poll and driver_key_held.
+#include "tuv_driver-private.h"
 #include "tuv_driver.h"
 #include "test_support.h"
 
