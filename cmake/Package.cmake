@@ -103,7 +103,7 @@ if(EMSCRIPTEN)
   # wasm32 is the same on every host.
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME libtuvcode-web-dev)
   set(CPACK_DEBIAN_DEV_PACKAGE_ARCHITECTURE all)
-  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "emscripten (>= 3.1.6), nodejs")
+  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "emscripten (>= 3.1.6~), nodejs")  # Debian: 3.1.6~dfsg-5
   set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS "cmake, libtuvcode-doc, python3")
   set(CPACK_COMPONENT_DEV_DESCRIPTION "compact C++ game framework for the browser (WebAssembly)
 ${_tuvcode_about}
