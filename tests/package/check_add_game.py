@@ -3,7 +3,7 @@
 builds it, runs it, then changes, adds and removes data files and checks
 that `cmake --build` alone brings each change to the program.
 
-  check_add_game.py --prefix STAGE/usr --build DIR
+  check_add_game.py --prefix STAGE/usr --build DIR [--flags "-fsanitize=..."]
 
 The program prints the data files it is asked for as the driver finds them
 (beside its bin/, in Resources/). SDL's dummy video driver: no display.
@@ -60,6 +60,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--prefix", required=True)
     ap.add_argument("--build", required=True)
+    ap.add_argument("--flags", default="", help="compiler and linker flags the staged build used")
     args = ap.parse_args()
     src = os.path.join(args.build, "src")
     out = os.path.join(args.build, "out")
@@ -72,7 +73,8 @@ def main():
     with open(os.path.join(src, "icon.png"), "wb") as f:
         f.write(PNG)
 
-    subprocess.run(["cmake", "-S", src, "-B", out, "-DCMAKE_PREFIX_PATH=" + args.prefix],
+    subprocess.run(["cmake", "-S", src, "-B", out, "-DCMAKE_PREFIX_PATH=" + args.prefix,
+                    "-DCMAKE_CXX_FLAGS=" + args.flags, "-DCMAKE_EXE_LINKER_FLAGS=" + args.flags],
                    check=True, stdout=subprocess.DEVNULL)
 
     def build():
