@@ -19,7 +19,7 @@ web web-run web-dist: DEPS = run web
 bench: DEPS = run bench web
 fuzz: DEPS = run fuzz
 docs: DEPS = run docs
-deb: DEPS = run deb
+deb: DEPS = run deb docs web
 
 WEB_PORT ?= 8080
 
@@ -98,21 +98,23 @@ web: web-deps
 web-run: web
 	scripts/web-serve build-web/site $(WEB_PORT)
 
-# A zip with index.html at its root, as static hosts and game portals take it.
+# A zip with index.html at its root, as static hosts and game portals take
+# it: the build makes it beside the site (tuvcode_add_game).
 web-dist: web
-	rm -f build-web/glorps-web.zip
-	cd build-web/site && zip -q -9 -X -r ../glorps-web.zip index.html index.js index.wasm index.data
 	@ls -l build-web/glorps-web.zip | awk '{print "build-web/glorps-web.zip: " $$5 " bytes"}'
 
 web-test: web
 	cmake --build build-web -j $(JOBS) --target web_framework_tests
 	cd build-web && ctest --output-on-failure $(CTEST_FLAGS)
 
-# Debian packages glorps_<version>_amd64.deb and libtuvcode-dev_<version>_amd64.deb
-# in build-deb/, built with Debian's hardening flags.
+# Debian packages in build-deb/: glorps_<version>_amd64.deb,
+# libtuvcode-dev_<version>_amd64.deb and libtuvcode-doc_<version>_all.deb,
+# built with Debian's hardening flags; libtuvcode-web-dev_<version>_all.deb
+# from build-web-deb/ (Emscripten, the framework's libraries only).
 DEB_FLAGS = -DCMAKE_BUILD_TYPE=Release -DGLORPS_TESTS=OFF -DGLORPS_PACKAGE=ON \
 	-DCMAKE_INSTALL_PREFIX=/usr -DGLORPS_GAME_DIR=/opt/glorps \
 	-DGLORPS_BIN_LINK_DIR=/usr/games -DGLORPS_DESKTOP_DIR=/usr/share
+TUVCODE_WEB_LIBS = tuv_json tuv_md5 tuv_base64 tuv_web tuv_driver tuv_gfx tuv_font tuv_gui tuv_mixer
 deb: deps
 	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	cmake -S . -B build-deb $(DEB_FLAGS) $(CMAKE_FLAGS) \
@@ -120,7 +122,13 @@ deb: deps
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 	cmake --build build-deb -j $(JOBS)
+	cmake --build build-deb --target docs
 	cd build-deb && rm -f *.deb && cpack
+	emcmake cmake -S . -B build-web-deb -DCMAKE_BUILD_TYPE=Release -DGLORPS_TESTS=OFF \
+	  -DGLORPS_PACKAGE=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-web-deb -j $(JOBS) --target $(TUVCODE_WEB_LIBS) glorps_changelog
+	cd build-web-deb && rm -f *.deb && cpack
+	cp build-web-deb/*.deb build-deb/
 
 clean:
-	rm -rf build build-asan build-tsan build-bench build-fuzz build-deb build-web
+	rm -rf build build-asan build-tsan build-bench build-fuzz build-deb build-web build-web-deb

@@ -13,9 +13,11 @@ async function openPage(context, origin) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  // in front first: the driver's page script starts the program once its
+  // tab is shown (a background tab waits for the saves)
+  await page.bringToFront();
   await page.goto(`${origin}/clipboard.html`, { waitUntil: 'load' });
   await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: 30000 });
-  await page.bringToFront();
   return { page, errors };
 }
 
