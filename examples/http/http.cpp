@@ -20,7 +20,7 @@
 #endif
 
 static const int CANVAS_W = 320, CANVAS_H = 240;
-static const int TIMEOUT_SECONDS = 10;  // without progress, the request fails
+static const int TIMEOUT_SECONDS = 30;  // without progress, the request fails
 
 // What the frames share.
 static int font;

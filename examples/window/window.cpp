@@ -85,7 +85,7 @@ int main() {
 
     // Names from data.json become small indices; 0 would mean "missing".
     font = font_load("font1");
-    panel = gfx_tex_load("panel");  // a 48 x 48 texture: 3 x 3 cells of 16
+    panel = gfx_tex_load("panel");  // a 64 x 64 texture: 3 x 3 cells
     ball = gfx_img_load("ball");    // an image inside the "art" texture
 
     // Runs frame until it returns false. In a browser the page calls it on

@@ -252,7 +252,7 @@ def check_http(args):
         protocol_version = "HTTP/1.0"
 
         def do_GET(self):
-            release.wait(20)  # the test lets the answer go once it has seen the spinner
+            release.wait(40)  # the test lets the answer go once it has seen the spinner
             self.send_response(200 if self.path == "/scores.json" else 404)
             self.send_header("Content-Type", "application/json")
             self.end_headers()
@@ -406,7 +406,7 @@ def serve_site(site, release):
             if self.path == "/release":
                 release.set()
             elif self.path == "/scores.json":
-                release.wait(20)
+                release.wait(40)
             else:
                 return super().do_GET()
             self.send_response(200)

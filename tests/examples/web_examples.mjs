@@ -61,6 +61,19 @@ async function waitOutput(game, re, ms = 15000) {
   return m;
 }
 
+// Whether the area of a later shot differs from the earlier one. Several
+// shots: the animations repeat, and a shot's own time could add up to a
+// whole turn.
+async function changes(game, earlier, x0, y0, x1, y1) {
+  for (let i = 0; i < 4; i++) {
+    await sleep(150);
+    const later = await shot(game);
+    for (let y = y0; y < y1; y++)
+      for (let x = x0; x < x1; x++) if (String(earlier.at(x, y)) !== String(later.at(x, y))) return true;
+  }
+  return false;
+}
+
 async function open(browser, name) {
   const game = await GamePage.open(browser, sites[name], VIEWPORT);
   await sleep(500);  // a few frames drawn
@@ -82,12 +95,7 @@ async function checkWindow(browser) {
   assert.equal(s.count(194, 48, 207, 80, ball), 0, 'balls drawn outside the clip');
   assert.ok(s.count(208, 40, 304, 96, ball) > 50, 'no balls inside the clip');
   assert.equal(s.count(257, 100, 304, 136, ball), 0, 'balls outside the nested clip');
-  // The frames go on: the balls roll.
-  await sleep(300);
-  const t = await shot(game);
-  let moved = 0;
-  for (let x = 208; x < 304; x++) moved += String(s.at(x, 64)) !== String(t.at(x, 64)) ? 1 : 0;
-  assert.ok(moved > 0, 'the picture does not change: no frames');
+  assert.ok(await changes(game, s, 208, 40, 304, 96), 'the balls do not roll: no frames');
   return game;
 }
 
@@ -128,12 +136,7 @@ async function checkHttp(browser) {
   const dot = near(0x506070, 12);
   const first = await shot(game);
   assert.ok(first.count(130, 90, 190, 150, dot) > 20, 'no spinner while waiting');
-  await sleep(400);
-  const second = await shot(game);
-  let moved = 0;
-  for (let y = 90; y < 150; y++) for (let x = 130; x < 190; x++)
-    moved += String(first.at(x, y)) !== String(second.at(x, y)) ? 1 : 0;
-  assert.ok(moved > 0, 'the spinner does not turn');
+  assert.ok(await changes(game, first, 130, 90, 190, 150), 'the spinner does not turn');
   await fetch(new URL('release', sites.http));
   await waitOutput(game, /Loaded 3 scores/);
   await sleep(300);
