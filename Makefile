@@ -98,10 +98,9 @@ web: web-deps
 web-run: web
 	scripts/web-serve build-web/site $(WEB_PORT)
 
-# A zip with index.html at its root, as static hosts and game portals take it.
+# A zip with index.html at its root, as static hosts and game portals take
+# it: the build makes it beside the site (tuvcode_add_game).
 web-dist: web
-	rm -f build-web/glorps-web.zip
-	cd build-web/site && zip -q -9 -X -r ../glorps-web.zip index.html index.js index.wasm index.data
 	@ls -l build-web/glorps-web.zip | awk '{print "build-web/glorps-web.zip: " $$5 " bytes"}'
 
 web-test: web

@@ -87,35 +87,4 @@ install(FILES ${CMAKE_BINARY_DIR}/glorps.6.gz DESTINATION ${GLORPS_DESKTOP_DIR}/
 
 # ---- dev: the framework -----------------------------------------------------
 
-set(TUVCODE_LIBRARIES tuv_json tuv_md5 tuv_base64 tuv_db tuv_web tuv_driver tuv_gfx tuv_font
-    tuv_gui tuv_mixer)
-set(TUVCODE_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/tuvcode)
-set(TUVCODE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tuvcode)
-
-# Every header of the framework but the driver's internal ones (names with
-# "-private" or "-decode"): new modules are installed without a list to edit.
-include(cmake/Headers.cmake)
-tuv_public_headers(TUVCODE_HEADERS)
-foreach(h ${TUVCODE_HEADERS})
-  get_filename_component(sub ${h} DIRECTORY)
-  install(FILES ${CMAKE_SOURCE_DIR}/tuvcode/${h} DESTINATION ${TUVCODE_INCLUDE_DIR}/${sub} COMPONENT dev)
-endforeach()
-
-install(TARGETS ${TUVCODE_LIBRARIES} tuvcode EXPORT tuvcodeTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
-install(EXPORT tuvcodeTargets NAMESPACE tuvcode:: DESTINATION ${TUVCODE_CMAKE_DIR} COMPONENT dev)
-
-include(CMakePackageConfigHelpers)
-configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/tuvcodeConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/tuvcodeConfig.cmake INSTALL_DESTINATION ${TUVCODE_CMAKE_DIR})
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/tuvcodeConfigVersion.cmake
-  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/tuvcodeConfig.cmake ${CMAKE_BINARY_DIR}/tuvcodeConfigVersion.cmake
-        DESTINATION ${TUVCODE_CMAKE_DIR} COMPONENT dev)
-
-# pkg-config: the prefix is found from the .pc file's own folder, so a staged
-# (DESTDIR) or moved install works as well as the installed one.
-file(RELATIVE_PATH TUVCODE_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-string(REGEX REPLACE "/$" "" TUVCODE_PC_TO_PREFIX "${TUVCODE_PC_TO_PREFIX}")
-configure_file(${CMAKE_SOURCE_DIR}/cmake/tuvcode.pc.in ${CMAKE_BINARY_DIR}/tuvcode.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/tuvcode.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+include(cmake/InstallDev.cmake)

@@ -195,6 +195,7 @@ Module['preRun'].push(function() {
       done();
     });
   }
+  if (typeof document == 'undefined') return;  // no page (Node): documents stay on the file system
   FS.mkdir(dir);
   addRunDependency('driver-documents');
   takeDocuments(function() {

@@ -1,9 +1,8 @@
 // What the driver's web half expects of its page, for the unit tests under
-// Node: no page to listen on, and documents that live on the real file
-// system (NODERAWFS) with nothing to copy to IndexedDB.
+// Node: no page to listen on (the driver's own page script keeps the
+// documents on the real file system, NODERAWFS, where there is no page).
 Module['doNotCaptureKeyboard'] = true;
 if (typeof window == 'undefined') globalThis.window = { addEventListener: function() {} };
-Module['driverSyncDocuments'] = function() {};
 
 // No WebGL under Node: the graphics layer's state calls go to a context
 // that accepts every call and draws nothing (as the desktop's unit tests

@@ -1,0 +1,129 @@
+# tuvcode_add_game(<target> SOURCES <file>... DATA <folder>
+#                  [TITLE <text>] [ICON <png>] [SHELL <html>] [OUTPUT_DIR <folder>])
+#
+# One game program on both platforms, laid out as the driver looks for it:
+#   desktop  <OUTPUT_DIR>/bin/<target> with the data copied to
+#            <OUTPUT_DIR>/Resources/ at build time (a changed, new or removed
+#            data file is picked up by the next build); ICON is copied to
+#            <OUTPUT_DIR>/icon.png.
+#   web      (emcmake cmake) a site in <OUTPUT_DIR>/site/: index.html (the
+#            framework's page, titled TITLE, or the page SHELL), index.js,
+#            index.wasm and index.data (the data preloaded as /Resources),
+#            favicon.png from ICON; and <OUTPUT_DIR>/<target>-web.zip with
+#            the site's files at its root.
+# OUTPUT_DIR defaults to <current binary dir>/<target>; TITLE to <target>.
+# Relative paths are taken from the current source folder (OUTPUT_DIR: the
+# current binary folder). The program links the whole framework; link more
+# with target_link_libraries as usual. On the web, runtime methods the page
+# needs beyond the driver's go in the target's TUVCODE_RUNTIME_METHODS
+# property (one -sEXPORTED_RUNTIME_METHODS list is built from it).
+
+set_property(GLOBAL PROPERTY TUVCODE_GAME_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(tuvcode_add_game target)
+  cmake_parse_arguments(PARSE_ARGV 1 G "" "DATA;TITLE;ICON;SHELL;OUTPUT_DIR" "SOURCES")
+  if(G_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tuvcode_add_game(${target}): unknown arguments ${G_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT G_SOURCES)
+    message(FATAL_ERROR "tuvcode_add_game(${target}): SOURCES is missing")
+  endif()
+  if(NOT G_DATA)
+    message(FATAL_ERROR "tuvcode_add_game(${target}): DATA is missing (the folder holding data.json)")
+  endif()
+  get_filename_component(data "${G_DATA}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT IS_DIRECTORY "${data}")
+    message(FATAL_ERROR "tuvcode_add_game(${target}): DATA ${data} is not a folder")
+  endif()
+  if(NOT G_TITLE)
+    set(G_TITLE ${target})
+  endif()
+  if(NOT G_OUTPUT_DIR)
+    set(G_OUTPUT_DIR ${target})
+  endif()
+  get_filename_component(out "${G_OUTPUT_DIR}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  set(icon "")
+  if(G_ICON)
+    get_filename_component(icon "${G_ICON}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS "${icon}" OR NOT icon MATCHES "\\.[pP][nN][gG]$")
+      message(FATAL_ERROR "tuvcode_add_game(${target}): ICON ${icon} is not a PNG file")
+    endif()
+  endif()
+  # Two games in one folder would share it (and overwrite each other's data).
+  get_property(taken GLOBAL PROPERTY TUVCODE_GAME_OUT_${out})
+  if(taken)
+    message(FATAL_ERROR "tuvcode_add_game(${target}): ${out} already holds ${taken}: give OUTPUT_DIR")
+  endif()
+  set_property(GLOBAL PROPERTY TUVCODE_GAME_OUT_${out} ${target})
+
+  get_property(cmake_dir GLOBAL PROPERTY TUVCODE_GAME_CMAKE_DIR)
+  get_property(lib GLOBAL PROPERTY TUVCODE_GAME_LIBRARY)
+  add_executable(${target} ${G_SOURCES})
+  target_link_libraries(${target} PRIVATE ${lib})
+
+  # The data files, listed in a file rewritten only when the list changes: a
+  # new or removed file (found again at the next build, CONFIGURE_DEPENDS)
+  # then dates that file and brings the copy or the link up to date.
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS "${data}/*")
+  list(SORT files)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}-data.txt)
+  string(REPLACE ";" "\n" listed "${files}")
+  file(WRITE ${list_file}.new "${listed}\n")
+  file(COPY_FILE ${list_file}.new ${list_file} ONLY_IF_DIFFERENT)
+
+  if(EMSCRIPTEN)
+    set(site ${out}/site)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX .html
+                          RUNTIME_OUTPUT_DIRECTORY ${site})
+    if(G_SHELL)
+      get_filename_component(shell "${G_SHELL}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    else()
+      get_property(shell_in GLOBAL PROPERTY TUVCODE_GAME_SHELL)
+      set(shell ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}-shell.html)
+      string(REPLACE "&" "&amp;" title "${G_TITLE}")
+      string(REPLACE "<" "&lt;" title "${title}")
+      string(REPLACE ">" "&gt;" title "${title}")
+      string(REPLACE "\"" "&quot;" title "${title}")
+      set(TUVCODE_TITLE "${title}")
+      set(TUVCODE_ICON_HREF "data:,")
+      if(icon)
+        set(TUVCODE_ICON_HREF "favicon.png")
+      endif()
+      configure_file(${shell_in} ${shell} @ONLY)
+    endif()
+    target_link_options(${target} PRIVATE
+      "SHELL:--shell-file ${shell}"
+      "SHELL:--preload-file ${data}@/Resources"
+      # the HTML minifier of this Emscripten crashes at -O1 and above
+      -sMINIFY_HTML=0)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell} ${list_file} ${files} ${icon})
+    # The optimiser's JS passes load Debian's acorn module.
+    set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
+    set(site_files index.html index.js index.wasm index.data)
+    if(icon)
+      add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${site}/favicon.png VERBATIM)
+      list(APPEND site_files favicon.png)
+    endif()
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E rm -f ${out}/${target}-web.zip
+      COMMAND ${CMAKE_COMMAND} -E chdir ${site}
+              ${CMAKE_COMMAND} -E tar cf ${out}/${target}-web.zip --format=zip ${site_files}
+      VERBATIM)
+  else()
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${out}/bin)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}-data.stamp)
+    set(icon_step "")
+    if(icon)
+      set(icon_step COMMAND ${CMAKE_COMMAND} -E copy_if_different ${icon} ${out}/icon.png)
+    endif()
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -DFROM=${data} -DTO=${out}/Resources -P ${cmake_dir}/TuvcodeSyncData.cmake
+      ${icon_step}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${list_file} ${files} ${icon} ${cmake_dir}/TuvcodeSyncData.cmake
+      COMMENT "Copying the data of ${target} to ${out}/Resources" VERBATIM)
+    add_custom_target(${target}_data DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_data)
+  endif()
+endfunction()
