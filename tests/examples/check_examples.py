@@ -426,9 +426,11 @@ def check_web(args):
     if not os.path.exists(os.path.join(args.web_build, "CMakeCache.txt")):
         print("no web build in %s: skipped" % args.web_build)
         sys.exit(SKIPPED)
-    stage = os.path.join(args.build, "stage")
+    # The framework's files in a stage laid out as Emscripten's sysroot, where
+    # an installed one lies; emcmake then looks in the stage first.
+    stage = os.path.abspath(os.path.join(args.build, "stage"))
     shutil.rmtree(stage, ignore_errors=True)
-    subprocess.run(["cmake", "--install", args.web_build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=stage),
+    subprocess.run(["cmake", "--install", args.web_build, "--prefix", stage, "--component", "dev"],
                    check=True, stdout=subprocess.DEVNULL)
     copy_source(args)
     build_dir = os.path.join(args.build, "web")
