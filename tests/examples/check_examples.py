@@ -53,7 +53,9 @@ def copy_source(args):
     """The examples in a folder of the check's own, so it can change them."""
     copy = os.path.join(args.build, "source")
     shutil.rmtree(copy, ignore_errors=True)
-    shutil.copytree(args.source, copy, ignore=shutil.ignore_patterns("build", "build-*"))
+    # Copied as new files: a build folder kept from an earlier run (one whose
+    # data the data-file check changed) is brought up to date.
+    shutil.copytree(args.source, copy, ignore=shutil.ignore_patterns("build", "build-*"), copy_function=shutil.copy)
     args.source = copy
 
 
@@ -120,8 +122,9 @@ class Example:
         env = dict(os.environ, XDG_DATA_HOME=self.home, **dict(env))
         program = os.path.join(args.build, name, "bin", name)
         self.out = open(os.path.join(self.home, "stdout"), "w+")
+        self.err = open(os.path.join(self.home, "stderr"), "w+")
         self.proc = subprocess.Popen([program] + list(extra), cwd=self.home, env=env,
-                                     stdout=self.out, stderr=subprocess.DEVNULL)
+                                     stdout=self.out, stderr=self.err)
         self.window = self._find_window("tuvcode: " + name)
         # A window still being set up shows one colour: wait for a picture.
         for _ in range(50):
@@ -164,8 +167,14 @@ class Example:
             time.sleep(0.1)
         fail("%s: never printed %r (got %r)" % (self.name, text, self.stdout()))
 
+    def stderr_tail(self):
+        self.err.seek(0)
+        return "".join(self.err.readlines()[-15:])
+
     def quit(self):
         """Escape, as a user would quit; the program must end cleanly."""
+        if self.proc.poll() is not None:
+            fail("%s ended by itself (%d) before Escape:\n%s" % (self.name, self.proc.returncode, self.stderr_tail()))
         subprocess.run(["xdotool", "mousemove"] + list(self.root_point(1, 1)), check=True)
         subprocess.run(["xdotool", "key", "--window", self.wid, "Escape"], check=True)
         try:
@@ -174,7 +183,7 @@ class Example:
             self.proc.kill()
             fail(self.name + ": did not quit on Escape")
         if rc != 0:
-            fail("%s exited with %d" % (self.name, rc))
+            fail("%s exited with %d:\n%s" % (self.name, rc, self.stderr_tail()))
 
 
 def expect(cond, msg):
