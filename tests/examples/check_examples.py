@@ -1,23 +1,45 @@
 #!/usr/bin/env python3
-"""Builds the framework's examples against a staged install and runs each one
-on the current X display, checking screenshots of what it drew.
+"""Builds the framework's examples against a staged install and runs each one,
+checking screenshots of what it drew.
 
   check_examples.py --mode cmake|pkgconfig --prefix STAGE/usr --libdir lib
                     --source examples/ --build DIR [--flags "-fsanitize=..."]
+  check_examples.py --mode web --web-build BUILD-WEB --source examples/ --build DIR
 
 cmake mode configures examples/ with find_package(tuvcode) through
 CMAKE_PREFIX_PATH; pkgconfig mode runs examples/Makefile with PKG_CONFIG_PATH.
 Neither sees the source tree: only the installed headers, libraries and
-package files. Run under scripts/xvfb-run.
+package files. Both run the programs on the current X display (run them
+under scripts/xvfb-run), then add a file to an example's data folder and
+check that the next build hands it to the program.
+
+web mode installs the framework's WebAssembly build (BUILD-WEB) into a stage
+of its own, builds every example with `emcmake cmake` against it (one
+configure for all), serves each site on 127.0.0.1 and runs the pages in
+headless Chromium (web_examples.mjs). It exits with 77 (skipped) when there
+is no web build.
+
+The examples are built from a copy of the source folder, which the
+data-file check changes.
 """
 import argparse
+import array
+import functools
 import http.server
+import json
 import os
+import re
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIPPED = 77  # ctest's SKIP_RETURN_CODE
 
 SCALE = 2  # every example shows its 320 x 240 canvas at twice the size
 
@@ -25,6 +47,16 @@ SCALE = 2  # every example shows its 320 x 240 canvas at twice the size
 def fail(msg):
     print("FAIL: " + msg, file=sys.stderr)
     sys.exit(1)
+
+
+def copy_source(args):
+    """The examples in a folder of the check's own, so it can change them."""
+    copy = os.path.join(args.build, "source")
+    shutil.rmtree(copy, ignore_errors=True)
+    # Copied as new files: a build folder kept from an earlier run (one whose
+    # data the data-file check changed) is brought up to date.
+    shutil.copytree(args.source, copy, ignore=shutil.ignore_patterns("build", "build-*"), copy_function=shutil.copy)
+    args.source = copy
 
 
 def build(args):
@@ -43,7 +75,7 @@ def build(args):
                               capture_output=True, text=True).stdout
         if args.prefix not in os.path.realpath(libs.strip()[2:]):
             fail("pkg-config found tuvcode outside the stage: " + libs)
-        subprocess.run(["make", "-C", args.source, "-j2", "OUT=" + args.build,
+        subprocess.run(["make", "-C", args.source, "-j2", "OUT=" + os.path.abspath(args.build),
                         "CXXFLAGS=-O1 -Wall -Wextra -Werror " + args.flags, "LDFLAGS=" + args.flags],
                        env=env, check=True, stdout=subprocess.DEVNULL)
 
@@ -81,14 +113,18 @@ def white(p):
 
 
 class Example:
-    def __init__(self, args, name, extra=()):
+    """A running example with a document folder of its own (home, unless given)."""
+
+    def __init__(self, args, name, extra=(), home=None, env=()):
         self.name = name
-        self.home = tempfile.TemporaryDirectory()
-        env = dict(os.environ, XDG_DATA_HOME=self.home.name)
+        self.tmp = None if home else tempfile.TemporaryDirectory()
+        self.home = home or self.tmp.name
+        env = dict(os.environ, XDG_DATA_HOME=self.home, **dict(env))
         program = os.path.join(args.build, name, "bin", name)
-        self.out = open(os.path.join(self.home.name, "stdout"), "w+")
-        self.proc = subprocess.Popen([program] + list(extra), cwd=self.home.name, env=env,
-                                     stdout=self.out, stderr=subprocess.DEVNULL)
+        self.out = open(os.path.join(self.home, "stdout"), "w+")
+        self.err = open(os.path.join(self.home, "stderr"), "w+")
+        self.proc = subprocess.Popen([program] + list(extra), cwd=self.home, env=env,
+                                     stdout=self.out, stderr=self.err)
         self.window = self._find_window("tuvcode: " + name)
         # A window still being set up shows one colour: wait for a picture.
         for _ in range(50):
@@ -131,8 +167,14 @@ class Example:
             time.sleep(0.1)
         fail("%s: never printed %r (got %r)" % (self.name, text, self.stdout()))
 
+    def stderr_tail(self):
+        self.err.seek(0)
+        return "".join(self.err.readlines()[-15:])
+
     def quit(self):
         """Escape, as a user would quit; the program must end cleanly."""
+        if self.proc.poll() is not None:
+            fail("%s ended by itself (%d) before Escape:\n%s" % (self.name, self.proc.returncode, self.stderr_tail()))
         subprocess.run(["xdotool", "mousemove"] + list(self.root_point(1, 1)), check=True)
         subprocess.run(["xdotool", "key", "--window", self.wid, "Escape"], check=True)
         try:
@@ -141,7 +183,7 @@ class Example:
             self.proc.kill()
             fail(self.name + ": did not quit on Escape")
         if rc != 0:
-            fail("%s exited with %d" % (self.name, rc))
+            fail("%s exited with %d:\n%s" % (self.name, rc, self.stderr_tail()))
 
 
 def expect(cond, msg):
@@ -219,7 +261,7 @@ def check_http(args):
         protocol_version = "HTTP/1.0"
 
         def do_GET(self):
-            release.wait(20)  # the test lets the answer go once it has seen the spinner
+            release.wait(40)  # the test lets the answer go once it has seen the spinner
             self.send_response(200 if self.path == "/scores.json" else 404)
             self.send_header("Content-Type", "application/json")
             self.end_headers()
@@ -253,19 +295,191 @@ def check_http(args):
         server.shutdown()
 
 
+BASKET = near(0xa06030, 30)
+
+
+def play_button(p):
+    """The Play button's colour, plain or under the pointer."""
+    return near(0x3a6a3a, 10)(p) or near(0x5aa05a, 10)(p)
+
+
+def recorded_peak(path):
+    """Largest sample (0..1) of the WAV file the audio engine wrote: 16- or
+    32-bit integers, or 32-bit floats."""
+    with open(path, "rb") as f:
+        riff = f.read()
+    at, tag, bits, data = 12, 1, 16, b""
+    while at + 8 <= len(riff):
+        kind, size = riff[at:at + 4], struct.unpack("<I", riff[at + 4:at + 8])[0]
+        body = riff[at + 8:at + 8 + size]
+        if kind == b"fmt ":
+            tag, bits = struct.unpack("<H", body[:2])[0], struct.unpack("<H", body[14:16])[0]
+            if tag == 0xFFFE:  # extensible: the format is the sub-format's first two bytes
+                tag = struct.unpack("<H", body[24:26])[0]
+        elif kind == b"data":
+            data = body
+        at += 8 + size + (size & 1)
+    code, scale = ("f", 1.0) if tag == 3 else ("h", 32768.0) if bits == 16 else ("i", 2.0 ** 31)
+    width = array.array(code).itemsize
+    samples = array.array(code, data[:len(data) - len(data) % width])
+    return max((abs(v) / scale for v in samples), default=0)
+
+
+def check_catcher(args):
+    home = tempfile.TemporaryDirectory()
+    # The real audio engine, writing its mix to a file instead of a sound card.
+    sound = os.path.join(home.name, "sound.wav")
+    conf = os.path.join(home.name, "alsoft.conf")
+    with open(conf, "w") as f:
+        f.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % sound)
+    ex = Example(args, "catcher", home=home.name, env={"ALSOFT_CONF": conf})
+    ex.wait_stdout("Best score so far: 0")
+    subprocess.run(["xdotool", "mousemove"] + list(ex.root_point(4, 4)), check=True)
+    s = ex.shot()
+    expect(s.count(0, 100, 320, 180, play_button) > 1000, "catcher: no Play button on the title screen")
+    subprocess.run(["xdotool", "mousemove"] + list(ex.root_point(160, 140)) + ["click", "1"], check=True)
+    time.sleep(0.3)
+    s = ex.shot()
+    expect(s.count(0, 100, 320, 180, play_button) == 0, "catcher: the title screen stayed after the click")
+    expect(s.count(128, 200, 192, 236, BASKET) > 300, "catcher: no basket in the middle")
+    ex.wait_stdout("Caught a star: score 1")  # the first star falls where the basket stands
+    subprocess.run(["xdotool", "keydown", "--window", ex.wid, "Left"], check=True)
+    time.sleep(0.8)
+    subprocess.run(["xdotool", "keyup", "--window", ex.wid, "Left"], check=True)
+    s = ex.shot()
+    expect(s.count(0, 200, 80, 236, BASKET) > 300 and s.count(128, 200, 320, 236, BASKET) < 20,
+           "catcher: the basket did not move left")
+    for _ in range(300):
+        over = re.search(r"Game over: score (\d+), best (\d+)", ex.stdout())
+        if over:
+            break
+        time.sleep(0.1)
+    expect(over, "catcher: the round never ended (%r)" % ex.stdout())
+    score, best = over.groups()
+    expect(int(score) >= 1 and best == score, "catcher: score %s, best %s" % (score, best))
+    with open(os.path.join(home.name, "tuvcode-example-catcher", "best.txt")) as f:
+        expect(f.read().strip() == best, "catcher: best score not saved")
+    time.sleep(0.5)
+    expect(ex.shot().count(0, 100, 320, 180, play_button) > 1000, "catcher: no title screen after the round")
+    ex.quit()
+    expect(recorded_peak(sound) > 0.02, "catcher: no sound in the mix")
+    # The next start finds the saved best score.
+    again = Example(args, "catcher", home=home.name)
+    again.wait_stdout("Best score so far: " + best)
+    again.quit()
+
+
+def solid_png(path, w, h, rgb):
+    """An opaque w x h PNG of one colour."""
+    row = b"\0" + bytes((rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255, 255)) * w
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(row * h)) + chunk(b"IEND", b""))
+
+
+def check_data_change(args):
+    """A file added to a data folder (and named in the catalogue) reaches the
+    program with the next build, with no new configure."""
+    data = os.path.join(args.source, "window", "data")
+    solid_png(os.path.join(data, "red-panel.png"), 48, 48, 0xc03030)
+    catalogue = os.path.join(data, "data.json")
+    with open(catalogue) as f:
+        text = f.read()
+    with open(catalogue, "w") as f:
+        f.write(text.replace('"fname":"panel.png"', '"fname":"red-panel.png"'))
+    if args.mode == "cmake":
+        subprocess.run(["cmake", "--build", args.build, "-j2"], check=True, stdout=subprocess.DEVNULL)
+    else:
+        build(args)
+    ex = Example(args, "window")
+    s = ex.shot()
+    expect(near(0xc03030, 30)(s.at(28, 110)), "data change: panel %r, not the new file's red" % (s.at(28, 110),))
+    ex.quit()
+
+
+# ---- the browser -------------------------------------------------------------
+
+EXAMPLES = ("window", "gui", "http", "catcher")
+
+
+def serve_site(site, release):
+    """The site on a loopback port of its own; /scores.json (the http
+    example's request) is answered once GET /release came."""
+
+    class Site(http.server.SimpleHTTPRequestHandler):
+        def do_GET(self):
+            if self.path == "/release":
+                release.set()
+            elif self.path == "/scores.json":
+                release.wait(40)
+            else:
+                return super().do_GET()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.end_headers()
+            self.wfile.write(SCORES if self.path == "/scores.json" else b"{}")
+
+        def log_message(self, *a):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Site, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def check_web(args):
+    if not os.path.exists(os.path.join(args.web_build, "CMakeCache.txt")):
+        print("no web build in %s: skipped" % args.web_build)
+        sys.exit(SKIPPED)
+    # The framework's files in a stage laid out as Emscripten's sysroot, where
+    # an installed one lies; emcmake then looks in the stage first.
+    stage = os.path.abspath(os.path.join(args.build, "stage"))
+    shutil.rmtree(stage, ignore_errors=True)
+    subprocess.run(["cmake", "--install", args.web_build, "--prefix", stage, "--component", "dev"],
+                   check=True, stdout=subprocess.DEVNULL)
+    copy_source(args)
+    build_dir = os.path.join(args.build, "web")
+    subprocess.run(["emcmake", "cmake", "-S", args.source, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DCMAKE_FIND_ROOT_PATH=" + stage],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j2"], check=True, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, NODE_PATH="/usr/share/nodejs"))
+    release = threading.Event()
+    servers = {name: serve_site(os.path.join(build_dir, name, "site"), release) for name in EXAMPLES}
+    try:
+        urls = {name: "http://127.0.0.1:%d/" % srv.server_address[1] for name, srv in servers.items()}
+        r = subprocess.run(["node", os.path.join(HERE, "web_examples.mjs"), json.dumps(urls)])
+        if r.returncode != 0:
+            fail("the web examples failed")
+    finally:
+        release.set()
+        for srv in servers.values():
+            srv.shutdown()
+
+
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("--mode", choices=["cmake", "pkgconfig"], required=True)
-    p.add_argument("--prefix", required=True)
+    p.add_argument("--mode", choices=["cmake", "pkgconfig", "web"], required=True)
+    p.add_argument("--prefix")
+    p.add_argument("--web-build", help="the framework's Emscripten build folder (web mode)")
     p.add_argument("--libdir", default="lib")
     p.add_argument("--source", required=True)
     p.add_argument("--build", required=True)
     p.add_argument("--flags", default="")
     args = p.parse_args()
+    os.makedirs(args.build, exist_ok=True)
+    if args.mode == "web":
+        check_web(args)
+        return
     if not os.environ.get("DISPLAY"):
         fail("run under scripts/xvfb-run")
+    copy_source(args)
     build(args)
-    for check in (check_window, check_gui, check_http):
+    for check in (check_window, check_gui, check_http, check_catcher, check_data_change):
         check(args)
         print(check.__name__ + ": ok")
 
