@@ -16,8 +16,6 @@
 #include <tuv_gui.h>
 #include <tuv_mixer.h>
 
-#include <GL/gl.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -70,32 +68,24 @@ static void fit_canvas() {
     gfx_set_scale(sx < sy ? sx : sy);
 }
 
-// Arrow keys held down, from their press and release events.
-static bool left_held = false, right_held = false;
-static void note_key(const Event &e) {
-    bool down = e.type == DRIVER_EVENT_KEY_DOWN;
-    if (e.key == DRIVER_KEY_LEFT) left_held = down;
-    if (e.key == DRIVER_KEY_RIGHT) right_held = down;
-}
-
 // The colour the next images and text are drawn with (white: as they are).
 static void set_tint(unsigned rgb) {
-    glColor4ub((GLubyte)(rgb >> 16), (GLubyte)(rgb >> 8), (GLubyte)rgb, 255);
+    gfx_color(((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, 1);
 }
 
-// A button: a label in a box with a border, lighter under the pointer.
-static Box *make_button(const char *text, int value) {
-    Box *button = new Box(new Label(font, text));
-    button->value = value;
-    StyleData &base = button->sheet.base;
+// The Play button: the stock button in the game's greens, of a fixed size.
+static Button *make_play_button() {
+    StyleSheet look = button_style();
+    StyleData &base = look.base;
     base.width = 96;
     base.height = 24;
-    base.align_x = base.align_y = 0;  // the label centred
     base.border_top = base.border_right = base.border_bottom = base.border_left = 2;
     base.border_color = 0xf0e0a0;
     base.background = 0x3a6a3a;
-    button->sheet.hover.background = 0x5aa05a;
-    return button;
+    look.hover.background = look.focus_hover.background = 0x5aa05a;
+    look.hover.border_color = look.focus_hover.border_color = 0xf0e0a0;
+    look.pressed.background = 0x2a4a2a;
+    return new Button(font, "Play", ANSWER_PLAY, look);
 }
 
 // A number between lo and hi, from the C library's generator.
@@ -157,8 +147,8 @@ static void step_round() {
     if (steps % SPAWN_STEPS == 0) spawn_star();
     steps++;
 
-    if (left_held) basket_x -= BASKET_SPEED;
-    if (right_held) basket_x += BASKET_SPEED;
+    if (driver_key_held(DRIVER_SYM_LEFT)) basket_x -= BASKET_SPEED;
+    if (driver_key_held(DRIVER_SYM_RIGHT)) basket_x += BASKET_SPEED;
     if (basket_x < BASKET_W / 2) basket_x = BASKET_W / 2;
     if (basket_x > CANVAS_W - BASKET_W / 2) basket_x = CANVAS_W - BASKET_W / 2;
 
@@ -227,7 +217,6 @@ static bool frame() {
             driver_set_size((int)e.w, (int)e.h);
             fit_canvas();
         }
-        if (e.type == DRIVER_EVENT_KEY_DOWN || e.type == DRIVER_EVENT_KEY_UP) note_key(e);
         gfx_event_correct(&e);  // pointer positions: window pixels -> canvas units
 
         if (screen == TITLE) {
@@ -277,7 +266,7 @@ int main() {
     mixer_stream_play(music, 0.5f);  // loops until stopped
 
     // The title screen: the Play button, centred below the text.
-    Box *centre = new Box(make_button("Play", ANSWER_PLAY));
+    Box *centre = new Box(make_play_button());
     centre->sheet.base.width = CANVAS_W;
     centre->sheet.base.height = 60;
     root.add(centre, 0, 110);

@@ -23,23 +23,20 @@ static void fit_canvas() {
 // What a click answers: each button's value.
 enum { ANSWER_RED = 1, ANSWER_GREEN, ANSWER_BLUE };
 
-// A button: a label in a box with padding, a border and a background that
-// fades to a lighter colour while the pointer is over it.
-static Box *make_button(Font font, const char *text, int value) {
-    Box *button = new Box(new Label(font, text));
-    button->value = value;
-    StyleData &base = button->sheet.base;
+// The three buttons' look: the stock button's, in the example's colours and
+// of one size.
+static StyleSheet button_look() {
+    StyleSheet look = button_style();
+    StyleData &base = look.base;
     base.width = 72;
     base.height = 20;
-    base.align_x = 0;  // centre the label
-    base.align_y = 0;
     base.padding_top = base.padding_bottom = 2;
     base.border_top = base.border_right = base.border_bottom = base.border_left = 2;
     base.border_color = 0xc0c0e0;
     base.margin_left = base.margin_right = 4;
     base.background = 0x404070;
-    button->sheet.hover.background = 0x7070d0;  // animated, 36 per channel per frame
-    return button;
+    look.hover.background = look.focus_hover.background = 0x7070d0;  // animated, 36 per channel per frame
+    return look;
 }
 
 // What the frames share. The root container owns every widget added to it.
@@ -100,9 +97,10 @@ int main() {
     table->tr();
     table->td(new Label(font, "Pick a colour"), 3);  // spans the three columns
     table->tr();
-    table->td(make_button(font, "Red", ANSWER_RED));
-    table->td(make_button(font, "Green", ANSWER_GREEN));
-    table->td(make_button(font, "Blue", ANSWER_BLUE));
+    const StyleSheet look = button_look();
+    table->td(new Button(font, "Red", ANSWER_RED, look));
+    table->td(new Button(font, "Green", ANSWER_GREEN, look));
+    table->td(new Button(font, "Blue", ANSWER_BLUE, look));
     table->tr();
     swatch = new Widget();  // a plain widget: only its style draws
     swatch->sheet.base.width = 240;
