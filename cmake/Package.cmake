@@ -115,6 +115,7 @@ tuvcode_add_game to build a game's web site. There is no SQLite wrapper
 in the browser.")
 else()
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME libtuvcode-dev)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS ON)  # the font tool's libraries
   set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
       "libsdl1.2-compat-dev, libgl-dev, libglu1-mesa-dev, libstb-dev, libopenal-dev, libsndfile1-dev, libx11-dev, libsqlite3-dev, pkg-config")
   set(CPACK_COMPONENT_DEV_DESCRIPTION "compact C++ game framework (static libraries and headers)
