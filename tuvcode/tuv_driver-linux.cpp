@@ -605,6 +605,8 @@ bool _driver_platform_threads() { return true; }
 
 void _driver_platform_doc_saved(const char *) {}  // fsync and rename already made it last
 
+bool _driver_platform_focus_lost(const SDL_Event &) { return false; }  // SDL's activation events say it
+
 void _driver_platform_background_thread() {
     // a thread's own nice value (Linux keeps one per thread); best effort
     pid_t tid = (pid_t)syscall(SYS_gettid);

@@ -63,6 +63,9 @@ bool _driver_platform_mipmaps(const char *path, int w, int h, const unsigned cha
 // program: open starts catching them where the platform can (the whole
 // display), close stops and hands each to _driver_video_hold_key in order.
 void _driver_platform_window_gap(bool open);
+// True when this SDL event of the platform's own says the window lost the
+// keyboard (beyond SDL 1.2's activation events): every held key is let go.
+bool _driver_platform_focus_lost(const union SDL_Event &s);
 // tuv_driver-sdl.cpp: a key caught between two windows (an SDL key symbol,
 // DRIVER_MOD_* bits), given to the polls to come before any later input.
 void _driver_video_hold_key(bool down, int sym, int mods);

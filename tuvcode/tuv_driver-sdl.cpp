@@ -384,12 +384,8 @@ static void _driver_keys_follow(const SDL_Event &s, const Event &e) {
     case SDL_ACTIVEEVENT:
         lost = !s.active.gain && (s.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE));
         break;
-#ifdef __EMSCRIPTEN__
-    case SDL_WINDOWEVENT:  // the page's blur and hiding
-        lost = s.window.event == SDL_WINDOWEVENT_FOCUS_LOST || s.window.event == SDL_WINDOWEVENT_HIDDEN;
-        break;
-#endif
     default:
+        lost = _driver_platform_focus_lost(s);
         break;
     }
     if (lost) held.clear();

@@ -229,6 +229,12 @@ void _driver_platform_doc_saved(const char *path) {
     EM_ASM({ Module['driverSyncDocuments'](UTF8ToString($0)); }, path);
 }
 
+// The page's blur and hiding come as window events.
+bool _driver_platform_focus_lost(const SDL_Event &s) {
+    if (s.type != SDL_WINDOWEVENT) return false;
+    return s.window.event == SDL_WINDOWEVENT_FOCUS_LOST || s.window.event == SDL_WINDOWEVENT_HIDDEN;
+}
+
 // ---------------------------------------------------------------------------
 // Main loop
 
