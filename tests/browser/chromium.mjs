@@ -12,6 +12,22 @@ export async function serveFolder(dir) {
   return { origin: url.replace(/\/$/, ''), close };
 }
 
+// Opens a test program's page (url) in a new tab of owner (a browser or a
+// context), viewport (when given) set before the load, and waits until the
+// program has started; the page's errors are collected in errors. In front
+// first: the driver's page script starts the program once its tab is shown
+// (a background tab waits for the saves).
+export async function openProgram(owner, url, viewport = null) {
+  const page = await owner.newPage();
+  if (viewport) await page.setViewport(viewport);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.bringToFront();
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: 30000 });
+  return { page, errors };
+}
+
 // Runs the named cases in order, printing one line each; resolves to the
 // number that failed.
 export async function runCases(cases, ...args) {

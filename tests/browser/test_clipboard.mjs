@@ -5,21 +5,11 @@
 // a paste. Usage: node test_clipboard.mjs <folder holding clipboard.html>
 // [<game site folder>]
 import assert from 'node:assert/strict';
-import { launchChromium, runCases, serveFolder } from './chromium.mjs';
+import { launchChromium, openProgram, runCases, serveFolder } from './chromium.mjs';
 
 const [pageDir, siteDir] = process.argv.slice(2);
 
-async function openPage(context, origin) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  // in front first: the driver's page script starts the program once its
-  // tab is shown (a background tab waits for the saves)
-  await page.bringToFront();
-  await page.goto(`${origin}/clipboard.html`, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: 30000 });
-  return { page, errors };
-}
+const openPage = (context, origin) => openProgram(context, `${origin}/clipboard.html`);
 
 // The driver's calls, with the text's bytes as UTF-8 (a NUL allowed).
 const set = (page, text) => page.evaluate((text) => {

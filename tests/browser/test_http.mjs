@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium, runCases } from './chromium.mjs';
+import { launchChromium, openProgram, runCases } from './chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = process.argv[2];
@@ -166,11 +166,7 @@ function makeCertificate(dir) {
 
 // Opens the test page from origin and runs the cases there.
 async function runOnPage(browser, origin, list, port) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(`${origin}/http.html`, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: 30000 });
+  const { page, errors } = await openProgram(browser, `${origin}/http.html`);
   let failed = await runCases(list, page, port);
   if (errors.length) {
     failed++;

@@ -4,7 +4,7 @@
 // driver_key_held while a key is down, after it is let go and after the
 // page lost the focus. Usage: node test_keys.mjs <folder holding keys.html>
 import assert from 'node:assert/strict';
-import { launchChromium, runCases, serveFolder } from './chromium.mjs';
+import { launchChromium, openProgram, runCases, serveFolder } from './chromium.mjs';
 
 const [pageDir] = process.argv.slice(2);
 
@@ -21,12 +21,7 @@ async function main() {
   const browser = await launchChromium();
   let failed = 0;
   try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(String(e)));
-    await page.goto(`${server.origin}/keys.html`, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: 30000 });
-    await page.bringToFront();
+    const { page, errors } = await openProgram(browser, `${server.origin}/keys.html`);
     await page.click('#canvas');
 
     const held = (sym) => page.evaluate((sym) => Module.ccall('key_held', 'number', ['number'], [sym]), sym);

@@ -3,7 +3,7 @@
 // the scene with and without a clip and reads pixels back.
 // Usage: node test_shapes.mjs <folder holding shapes.html>
 import assert from 'node:assert/strict';
-import { launchChromium, runCases, serveFolder } from './chromium.mjs';
+import { launchChromium, openProgram, runCases, serveFolder } from './chromium.mjs';
 
 const [pageDir] = process.argv.slice(2);
 const GROUND = 0x204080, RED_HALF = 0x8f2040, WHITE = 0xffffff, GREEN = 0x00ff00, YELLOW = 0xffff00;
@@ -19,12 +19,7 @@ async function main() {
   const browser = await launchChromium();
   let failed = 0;
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 640, height: 480 });
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(String(e)));
-    await page.goto(`${server.origin}/shapes.html`, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: 30000 });
+    const { page, errors } = await openProgram(browser, `${server.origin}/shapes.html`, { width: 640, height: 480 });
     const pixel = (clipped, x, y) => page.evaluate((c, x, y) => Module._shapes_pixel(c, x, y), clipped, x, y);
 
     // [what, clipped, x, y, colour]; the clip is (0, 0, 420, 100)
