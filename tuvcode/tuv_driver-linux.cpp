@@ -599,6 +599,49 @@ void _driver_platform_window_gap(bool open) {
     XFlush(c->dpy);
 }
 
+// The X key symbol of a key identity (DRIVER_SYM_*); NoSymbol for those
+// it does not name.
+static KeySym _driver_x_keysym(int sym) {
+    static const struct { int sym; KeySym x; } table[] = {
+        {DRIVER_SYM_BACKSPACE, XK_BackSpace}, {DRIVER_SYM_TAB, XK_Tab},
+        {DRIVER_SYM_RETURN, XK_Return},       {DRIVER_SYM_ESCAPE, XK_Escape},
+        {DRIVER_SYM_DELETE, XK_Delete},
+        {DRIVER_SYM_UP, XK_Up},         {DRIVER_SYM_DOWN, XK_Down},     {DRIVER_SYM_RIGHT, XK_Right},
+        {DRIVER_SYM_LEFT, XK_Left},     {DRIVER_SYM_INSERT, XK_Insert}, {DRIVER_SYM_HOME, XK_Home},
+        {DRIVER_SYM_END, XK_End},       {DRIVER_SYM_PAGEUP, XK_Prior},  {DRIVER_SYM_PAGEDOWN, XK_Next},
+        {DRIVER_SYM_KP_PERIOD, XK_KP_Decimal},   {DRIVER_SYM_KP_DIVIDE, XK_KP_Divide},
+        {DRIVER_SYM_KP_MULTIPLY, XK_KP_Multiply}, {DRIVER_SYM_KP_MINUS, XK_KP_Subtract},
+        {DRIVER_SYM_KP_PLUS, XK_KP_Add},         {DRIVER_SYM_KP_ENTER, XK_KP_Enter},
+        {DRIVER_SYM_KP_EQUALS, XK_KP_Equal},
+        {DRIVER_SYM_LSHIFT, XK_Shift_L}, {DRIVER_SYM_RSHIFT, XK_Shift_R},
+        {DRIVER_SYM_LCTRL, XK_Control_L}, {DRIVER_SYM_RCTRL, XK_Control_R},
+        {DRIVER_SYM_LALT, XK_Alt_L},     {DRIVER_SYM_RALT, XK_Alt_R},
+        {DRIVER_SYM_LMETA, XK_Super_L},  {DRIVER_SYM_RMETA, XK_Super_R},
+        {DRIVER_SYM_ALTGR, XK_Mode_switch}, {DRIVER_SYM_CAPSLOCK, XK_Caps_Lock},
+        {DRIVER_SYM_NUMLOCK, XK_Num_Lock},  {DRIVER_SYM_SCROLLLOCK, XK_Scroll_Lock},
+        {DRIVER_SYM_PRINT, XK_Print},   {DRIVER_SYM_SYSREQ, XK_Sys_Req}, {DRIVER_SYM_PAUSE, XK_Pause},
+        {DRIVER_SYM_BREAK, XK_Break},   {DRIVER_SYM_MENU, XK_Menu},     {DRIVER_SYM_HELP, XK_Help},
+        {DRIVER_SYM_UNDO, XK_Undo},     {DRIVER_SYM_CLEAR, XK_Clear},
+    };
+    for (const auto &k : table)
+        if (k.sym == sym) return k.x;
+    if (sym >= DRIVER_SYM_F1 && sym <= DRIVER_SYM_F15) return XK_F1 + (KeySym)(sym - DRIVER_SYM_F1);
+    if (sym >= DRIVER_SYM_KP0 && sym <= DRIVER_SYM_KP9) return XK_KP_0 + (KeySym)(sym - DRIVER_SYM_KP0);
+    if (sym >= ' ' && sym <= 0xFF && sym != DRIVER_SYM_DELETE) return (KeySym)sym;  // Latin-1 keys
+    return NoSymbol;
+}
+
+// Asks the display which keys are down, on the clipboard's connection.
+bool _driver_platform_key_released(int sym) {
+    _DriverClip *c = _driver_clip_open();
+    KeySym x = _driver_x_keysym(sym);
+    KeyCode code = c && x != NoSymbol ? XKeysymToKeycode(c->dpy, x) : 0;
+    if (!code) return false;
+    char keys[32];
+    XQueryKeymap(c->dpy, keys);
+    return !(keys[code / 8] & (1 << (code % 8)));
+}
+
 bool _driver_platform_paces_frames() { return false; }
 
 bool _driver_platform_threads() { return true; }

@@ -66,6 +66,11 @@ void _driver_platform_window_gap(bool open);
 // True when this SDL event of the platform's own says the window lost the
 // keyboard (beyond SDL 1.2's activation events): every held key is let go.
 bool _driver_platform_focus_lost(const union SDL_Event &s);
+// True when the platform knows that the key (DRIVER_SYM_*) is up now. Asked
+// for the keys held across a window replacement: SDL marks only the
+// modifiers of those down when the new window gains the focus, so it would
+// never report the others' release.
+bool _driver_platform_key_released(int sym);
 // tuv_driver-sdl.cpp: a key caught between two windows (an SDL key symbol,
 // DRIVER_MOD_* bits), given to the polls to come before any later input.
 void _driver_video_hold_key(bool down, int sym, int mods);

@@ -70,7 +70,7 @@ struct _DriverVideo {
     std::vector<unsigned> textures;  // names made by the texture loader in the current GL context
     std::deque<SDL_Event> held;      // input taken out of SDL's queue before a restart, not yet polled
     std::vector<int> pressed;        // keys down as the polled events tell (their SDL key symbols)
-    std::vector<int> stale;          // keys down across the last restart: SDL reports them pressed again
+    std::vector<int> stale;          // keys down across the last restart: SDL reports them pressed again, or never released
 };
 static _DriverVideo _driver_video;
 
@@ -705,6 +705,24 @@ void driver_set_aspect(float aspect) {
 // ---------------------------------------------------------------------------
 // Events
 
+// The keys held across the last restart that SDL does not know are down
+// (it would drop their release) but the platform saw let go: their release
+// is held for the poll. True when there was one.
+static bool _driver_video_release_stale() {
+    bool any = false;
+    for (size_t i = 0; i < _driver_video.stale.size();) {
+        int sdl = _driver_video.stale[i];
+        if (!_driver_platform_key_released(_driver_key_sym(sdl))) {
+            i++;
+            continue;
+        }
+        _driver_video.stale.erase(_driver_video.stale.begin() + (long)i);
+        _driver_video_hold_key(false, sdl, _driver_key_mods(SDL_GetModState()));
+        any = true;
+    }
+    return any;
+}
+
 int driver_event_poll(Event *e) {
     memset(e, 0, sizeof *e);
     _driver_audio_pump();
@@ -717,6 +735,7 @@ int driver_event_poll(Event *e) {
             s = _driver_video.held.front();
             _driver_video.held.pop_front();
         } else if (!SDL_PollEvent(&s)) {
+            if (!_driver_video.stale.empty() && _driver_video_release_stale()) continue;
             return _driver_platform_event(e) ? 1 : 0;
         } else if (_driver_key_again(s)) {
             continue;

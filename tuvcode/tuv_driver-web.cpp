@@ -229,6 +229,9 @@ void _driver_platform_doc_saved(const char *path) {
     EM_ASM({ Module['driverSyncDocuments'](UTF8ToString($0)); }, path);
 }
 
+// The page's key releases reach SDL whatever it knew before a mode change.
+bool _driver_platform_key_released(int) { return false; }
+
 // The page's blur and hiding come as window events.
 bool _driver_platform_focus_lost(const SDL_Event &s) {
     if (s.type != SDL_WINDOWEVENT) return false;

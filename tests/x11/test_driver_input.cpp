@@ -237,10 +237,10 @@ TEST_F(DriverInput, NoKeyHeldAfterFocusLoss) {
 }
 
 // A window replaced while keys are down: one held across it stays held
-// (and is not pressed anew); one let go meanwhile (a release no window
-// saw) is no longer held.
+// (and is not pressed anew) until it is let go; one let go meanwhile (a
+// release no window saw) is no longer held.
 TEST_F(DriverInput, KeysHeldAcrossWindowReplacement) {
-    xdo("keydown space keydown Shift_L");
+    xdo("keydown space keydown Left keydown Shift_L");
     drain(150000);
     ASSERT_TRUE(driver_key_held(DRIVER_SYM_LSHIFT));
     _driver_video_set_mode_hook([](int *, int *, int) {
@@ -252,7 +252,12 @@ TEST_F(DriverInput, KeysHeldAcrossWindowReplacement) {
     std::vector<Event> ev = drain(300000);
     for (int sym : syms(ev)) EXPECT_NE(sym, DRIVER_SYM_SPACE) << "Space was not pressed again";
     EXPECT_TRUE(driver_key_held(DRIVER_SYM_SPACE));
+    EXPECT_TRUE(driver_key_held(DRIVER_SYM_LEFT));
     EXPECT_FALSE(driver_key_held(DRIVER_SYM_LSHIFT));
+    // Their releases come, though the new window never saw them pressed.
+    xdo("keyup Left");
+    EXPECT_EQ(syms(drain(150000)), std::vector<int>{-DRIVER_SYM_LEFT});
+    EXPECT_TRUE(driver_key_held(DRIVER_SYM_SPACE));
     xdo("keyup space");
     EXPECT_EQ(syms(drain(150000)), std::vector<int>{-DRIVER_SYM_SPACE});
     EXPECT_FALSE(driver_key_held(DRIVER_SYM_SPACE));
