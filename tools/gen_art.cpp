@@ -1,7 +1,9 @@
 // Draws every picture of the game procedurally and merges their catalogue
 // entries into data.json:
 //   sprites.png  1024 x 1024 atlas: the four slimes, the alpha spot, spray mist,
-//                spray can, cabin, a white patch and the "More games" button
+//                spray can, cabin and a white patch (the playing field's)
+//   more.png     512 x 128 "More games" button: the title menu's, apart from the
+//                atlas so that the first screen decodes no play sprite
 //   bg.png       512 x 512 ground the slime crawls over (drawn 480 x 480)
 //   title.png    512 x 512 title picture (drawn 480 x 480, middle rows visible)
 //   icon.png     256 x 256 desktop icon (not in the catalogue)
@@ -724,16 +726,16 @@ int main(int argc, char **argv) {
     atlas.blit(alpha_spot(), 3 * CELL, CELL);
     for (int y = 512; y < 544; y++)
         for (int x = 0; x < 32; x++) atlas.at(x, y) = rgb(1, 1, 1);
-    atlas.blit(more_games_button(), 0, 768);
 
-    bool ok = atlas.save(dir + "/sprites.png") && ground().save(dir + "/bg.png") &&
-              title().save(dir + "/title.png") && icon().save(dir + "/icon.png");
+    bool ok = atlas.save(dir + "/sprites.png") && more_games_button().save(dir + "/more.png") &&
+              ground().save(dir + "/bg.png") && title().save(dir + "/title.png") && icon().save(dir + "/icon.png");
     if (!ok) return 1;
 
     json entries = {
         {"sprites", texture_entry("sprites.png", 1024, 1024)},
         {"ground", texture_entry("bg.png", 512, 512)},
         {"titlepic", texture_entry("title.png", 512, 512)},
+        {"morepic", texture_entry("more.png", 512, 128)},
         {"slimea1", image_entry("sprites", 0, 0, CELL, CELL, 64, 64)},
         {"slimea2", image_entry("sprites", CELL, 0, CELL, CELL, 64, 64)},
         {"slimea3", image_entry("sprites", 2 * CELL, 0, CELL, CELL, 64, 64)},
@@ -743,7 +745,7 @@ int main(int argc, char **argv) {
         {"cabin", image_entry("sprites", 2 * CELL, CELL, CELL, CELL, 48, 48)},
         {"alphap", image_entry("sprites", 3 * CELL, CELL, CELL, CELL, 64, 64)},
         {"white", image_entry("sprites", 8, 520, 16, 16, 16, 16)},
-        {"moregames", image_entry("sprites", 0, 768, 512, 128, 240, 60)},
+        {"moregames", image_entry("morepic", 0, 0, 512, 128, 240, 60)},
         {"bg", image_entry("ground", 0, 0, 512, 512, 480, 480)},
         {"title", image_entry("titlepic", 0, 0, 512, 512, 480, 480)},
     };

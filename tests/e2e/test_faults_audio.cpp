@@ -95,7 +95,7 @@ TEST_P(AudioFaults, PlaysThroughAndQuits) {
     ASSERT_EQ(faults::run({"mkdir", "-p", root.file("bin"), res}), 0);
     ASSERT_EQ(faults::run({"cp", faults::glorps_path(), root.file("bin/glorps")}), 0);
     std::vector<std::string> cp = {"cp", "-s"};
-    for (const char *f : {"data.json", "bg.png", "font1.png", "icon.png", "sprites.png", "title.png"})
+    for (const char *f : {"data.json", "bg.png", "font1.png", "icon.png", "more.png", "sprites.png", "title.png"})
         cp.push_back(data + "/" + f);
     for (const char *s : kSounds) cp.push_back(data + "/" + s);
     cp.push_back(res);
