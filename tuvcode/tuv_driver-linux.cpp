@@ -518,8 +518,6 @@ static bool _driver_gl_has(const char *ext) {
     return false;
 }
 
-static bool _driver_pow2(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
 typedef void (*_DriverGenMipmapFn)(GLenum target);
 
 // Mipmaps built by the GL itself (glGenerateMipmap, or GL_GENERATE_MIPMAP

@@ -59,6 +59,8 @@ bool _driver_platform_minimize();
 // Uploads w x h RGBA pixels into the bound texture with its whole mipmap
 // chain; false (the reason printed, naming path) when the GL refused.
 bool _driver_platform_mipmaps(const char *path, int w, int h, const unsigned char *px);
+// True for a picture side the GL can make mipmaps of by itself.
+inline bool _driver_pow2(int n) { return n > 0 && (n & (n - 1)) == 0; }
 // Keys pressed while the window is being replaced reach no window of the
 // program: open starts catching them where the platform can (the whole
 // display), close stops and hands each to _driver_video_hold_key in order.

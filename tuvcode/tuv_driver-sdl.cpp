@@ -468,8 +468,6 @@ static bool _driver_tex_size_ok(const char *path) {
     return w > 0 && h > 0 && w <= DRIVER_TEX_MAX_SIDE && h <= DRIVER_TEX_MAX_SIDE;
 }
 
-static bool _driver_pow2(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
 // An image file decoded to premultiplied RGBA; with its whole mipmap chain
 // when both sides are powers of two and `chain` was asked. Level 0 is the
 // decoder's own buffer, so the picture is never copied.

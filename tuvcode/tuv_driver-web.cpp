@@ -193,14 +193,17 @@ bool _driver_platform_display(int *w, int *h, int *bpp) {
 
 bool _driver_platform_minimize() { return true; }  // the tab just opened covers the game
 
-// No GLU in the browser: WebGL builds the mipmaps (the images are powers of two).
+// No GLU in the browser: WebGL builds the mipmaps. WebGL 1 refuses them
+// for a side that is not a power of two, which is told here: asking the GL
+// (glGetError) would wait for the upload and the mipmaps to be made.
 bool _driver_platform_mipmaps(const char *path, int w, int h, const unsigned char *px) {
+    if (!_driver_pow2(w) || !_driver_pow2(h)) {
+        driver_log(DRIVER_LOG_ERRORS, "glGenerateMipmap failed %s: %d x %d, a side not a power of two\n", path, w, h);
+        return false;
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
     glGenerateMipmap(GL_TEXTURE_2D);
-    GLenum err = glGetError();
-    if (err == GL_NO_ERROR) return true;
-    driver_log(DRIVER_LOG_ERRORS, "glGenerateMipmap failed %s: GL error 0x%x\n", path, (unsigned)err);
-    return false;
+    return true;
 }
 
 void _driver_platform_window_gap(bool) {}  // the page's canvas is never replaced
