@@ -21,8 +21,11 @@
 // took stores nothing from then on (its game is older than the store) and
 // tells the page (Module.onDocumentsTaken, where the page can offer a
 // reload).
-Module['preRun'] = Module['preRun'] || [];
-Module['preRun'].push(function() {
+//
+// The documents are asked for as soon as the page's script runs, while the
+// program downloads and compiles; they are read once its file system is up
+// (before main).
+(function() {
   var dir = '/documents';  // the driver's folder for documents (tuv_driver-web.cpp)
   var keep = 'tuv-document:';  // localStorage key prefix; the rest is the file's path
   var failed = false;
@@ -196,12 +199,21 @@ Module['preRun'].push(function() {
     });
   }
   if (typeof document == 'undefined') return;  // no page (Node): documents stay on the file system
-  FS.mkdir(dir);
-  addRunDependency('driver-documents');
+  var held = false, read = null;
   takeDocuments(function() {
-    readDocuments(function() { removeRunDependency('driver-documents'); });
+    held = true;
+    if (read) read();
   });
-});
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function() {
+    FS.mkdir(dir);
+    addRunDependency('driver-documents');
+    read = function() {
+      readDocuments(function() { removeRunDependency('driver-documents'); });
+    };
+    if (held) read();
+  });
+})();
 
 // Page listeners, installed by driver_main_loop. A hidden or left page runs
 // one frame at once with the suspend event queued (a hidden tab gets no more
