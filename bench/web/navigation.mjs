@@ -1,6 +1,7 @@
 // Navigation to the first presented frame in headless Chromium: the game's
-// site against the bare SDL 1.2 + GL page. Rounds of 7 alternating pairs
-// (after one warm-up load of each, so both come from the browser's cache);
+// site against the bare SDL 1.2 + GL page, each load from a blank page.
+// Rounds of 7 alternating pairs (after one warm-up load of each, so both
+// come from the browser's cache);
 // each round's ratio is the median game load over the median bare load, and
 // the figure is the median of the rounds' ratios with their spread. A frame
 // counts as presented when the animation frame after the first GL draw
@@ -44,7 +45,12 @@ function markTimeline() {
   }
 }
 
+// Each load starts from a blank page: a page left behind makes the next
+// navigation wait while the browser tears it down (the game's WebGL
+// context, audio and storage held the bare page up by ~130 ms), which
+// would be counted against whichever page comes after it.
 async function load(page, url) {
+  await page.goto('about:blank');
   await page.goto(url, { waitUntil: 'domcontentloaded' });
   await page.waitForFunction(() => window.__marks && window.__marks.frame, { timeout: 60000, polling: 10 });
   return page.evaluate(() => window.__marks);
