@@ -70,6 +70,7 @@ static int _game_music_id;                           // stream id of the music l
 static unsigned _game_nosave;                        // GAME_DOC_* bits not to be written this run
 static Game *_game_running;                          // the game between init and deinit, for the last save
 static char _game_notice[GAME_NOTICE_SIZE];          // why this copy cannot save; empty when it can
+static bool _game_shown;                             // the first frame has been shown
 
 // ---- helpers -------------------------------------------------------------
 
@@ -214,6 +215,7 @@ bool Game::init() {
     }
     _game_nosave = 0;
     _game_notice[0] = '\0';
+    _game_shown = false;
     if (!driver_doc_lock()) _game_lock_lost();
     load();
     if (!_game_nosave)
@@ -259,6 +261,10 @@ void Game::paint() {
     gfx_clear();
     if (State *s = get_state(state)) s->paint();
     driver_video_flip();
+    if (!_game_shown) {
+        _game_shown = true;
+        hello_prefetch_rest(state);  // decoded while the first screen is up
+    }
 }
 
 void Game::event(Event e) {

@@ -181,6 +181,7 @@ static_assert(sizeof(float) == 4 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 
 void hello_init(Game &game);   // creates and registers the four screens
 void hello_prefetch(int state); // starts decoding the pictures the screen `state` shows first
+void hello_prefetch_rest(int state); // and those of the other screens, once the first frame is shown
 void game_init(Game &game);    // the game's own registration hook: hello_init
 void register_action(const char *name, Action *action);  // replaces by name
 void game_set_scale();         // fits the canvas into the window

@@ -90,10 +90,17 @@ void hello_init(Game &game) {
     game.register_state(GAME_STATE_PAUSE, _hello_states[3]);
 }
 
+static const char *const _hello_menu_pictures[] = {"title", "moregames", "font1"};
+static const char *const _hello_field_pictures[] = {"bg", "cabin", "font1"};  // Play, Pause and GameOver show the field
+
 void hello_prefetch(int state) {
-    static const char *const menu[] = {"title", "moregames", "font1"};
-    static const char *const field[] = {"bg", "cabin", "font1"};  // Play, Pause and GameOver show the field
-    for (const char *name : state == GAME_STATE_MENU ? menu : field) gfx_prefetch(name);
+    for (const char *name : state == GAME_STATE_MENU ? _hello_menu_pictures : _hello_field_pictures)
+        gfx_prefetch(name);
+}
+
+void hello_prefetch_rest(int state) {
+    for (const char *name : state == GAME_STATE_MENU ? _hello_field_pictures : _hello_menu_pictures)
+        gfx_prefetch(name);
 }
 
 const char *hello_more_games_url() { return "http://" GLORPS_MORE_GAMES_HOST "/glorps/more.php"; }

@@ -122,6 +122,10 @@ int _driver_timer_step_len(int fps, unsigned long long step);
 unsigned _driver_tex_load_sdl(const char *path);
 // driver_tex_prefetch with the full path.
 void _driver_tex_prefetch_path(const char *path);
+// Decodes the oldest picture asked for ahead and not yet begun, on this
+// thread: the platforms without threads do so between frames. False when
+// there was none (or a worker runs them).
+bool _driver_tex_prefetch_one();
 // Waits for every prefetch and drops those never loaded (driver_deinit).
 void _driver_tex_prefetch_clear();
 

@@ -890,19 +890,22 @@ unsigned _driver_tex_load_sdl(const char *path) {
     return name;
 }
 
+// Where the platform has threads a worker decodes (the mipmap chain too);
+// elsewhere the decodes wait for _driver_tex_prefetch_one, and the GL makes
+// the mipmaps.
 void _driver_tex_prefetch_path(const char *path) {
-    if (!_driver_platform_threads()) return;  // the load decodes for itself
     std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
     if (_driver_prefetch.ahead.count(path)) return;
     std::string p = path;
-    _DriverTexDecode decode([p] {
+    const bool threads = _driver_platform_threads();
+    _DriverTexDecode decode([p, threads] {
         _DriverTexPixels px;
-        _driver_tex_decode(p.c_str(), true, &px);
+        _driver_tex_decode(p.c_str(), threads, &px);
         return px;
     });
     _driver_prefetch.ahead[p] = decode.get_future();
     _driver_prefetch.todo.emplace_back(p, std::move(decode));
-    if (_driver_prefetch.working) return;  // the worker will come to it
+    if (!threads || _driver_prefetch.working) return;  // the worker, or a frame, will come to it
     if (_driver_prefetch.worker.joinable()) _driver_prefetch.worker.join();  // ended: it found nothing to do
     try {
         _driver_prefetch.worker = std::thread(_driver_tex_prefetch_work);
@@ -910,6 +913,18 @@ void _driver_tex_prefetch_path(const char *path) {
     } catch (...) {
         // no thread: each load decodes for itself
     }
+}
+
+bool _driver_tex_prefetch_one() {
+    _DriverTexDecode decode;
+    {
+        std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
+        if (_driver_prefetch.working || _driver_prefetch.todo.empty()) return false;
+        decode = std::move(_driver_prefetch.todo.front().second);
+        _driver_prefetch.todo.pop_front();
+    }
+    decode();
+    return true;
 }
 
 void _driver_tex_prefetch_clear() {

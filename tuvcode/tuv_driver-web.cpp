@@ -30,6 +30,7 @@
 
 enum {
     DRIVER_WEB_QUEUE = 8,  // platform events waiting for the game's next poll
+    DRIVER_WEB_SHOWN_FRAMES = 2,  // frames run before pictures asked for ahead are decoded between them
 };
 
 #define DRIVER_WEB_CANVAS "#canvas"
@@ -244,7 +245,14 @@ bool _driver_platform_focus_lost(const SDL_Event &s) {
 // ---------------------------------------------------------------------------
 // Main loop
 
-static void _driver_web_run_frame() { _driver_web_frame(); }
+// After each frame, once the first ones are on the page, one picture asked
+// for ahead is decoded (the page has no thread to do it meanwhile).
+static void _driver_web_run_frame() {
+    static unsigned frames;
+    _driver_web_frame();
+    if (frames < DRIVER_WEB_SHOWN_FRAMES) frames++;
+    else _driver_tex_prefetch_one();
+}
 
 void driver_main_loop(bool (*frame)()) {
     _driver_web_frame = frame;

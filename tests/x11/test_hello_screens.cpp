@@ -254,6 +254,10 @@ TEST_F(Screens, EnteringTheMenuAThousandTimesKeepsNothing) {
         game->event(in_window(pointer(DRIVER_EVENT_POINTER_DOWN, 400, 200)));
         game->event(in_window(pointer(DRIVER_EVENT_POINTER_UP, 400, 200)));
         for (int i = 0; i < 50; i++) round();
+        // the field's pictures, decoded ahead once the first menu was shown,
+        // are taken in as Play would (the decoded pixels are let go)
+        gfx_img_load("bg");
+        gfx_img_load("cabin");
         warm = heap_in_use();
         for (int i = 0; i < 1000; i++) round();
         after = heap_in_use();
