@@ -45,12 +45,14 @@ function markTimeline() {
   }
 }
 
-// Each load starts from a blank page: a page left behind makes the next
-// navigation wait while the browser tears it down (the game's WebGL
-// context, audio and storage held the bare page up by ~130 ms), which
-// would be counted against whichever page comes after it.
+// Each load starts from a blank page, after a moment on it: a page left
+// behind makes the next navigation wait while the browser tears it down
+// (the game's WebGL context, audio and storage held the bare page up by
+// ~130 ms), which would be counted against whichever page comes after it.
+const SETTLE_MS = 300;
 async function load(page, url) {
   await page.goto('about:blank');
+  await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
   await page.goto(url, { waitUntil: 'domcontentloaded' });
   await page.waitForFunction(() => window.__marks && window.__marks.frame, { timeout: 60000, polling: 10 });
   return page.evaluate(() => window.__marks);
