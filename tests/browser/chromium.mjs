@@ -28,6 +28,25 @@ export async function openProgram(owner, url, viewport = null) {
   return { page, errors };
 }
 
+// The whole run of a test script whose one page is its test: serves
+// pageDir, opens its page file (viewport when given), runs the cases that
+// cases(page, errors, browser) makes and exits with 0 when every one passed.
+export async function testProgram(pageDir, pageFile, viewport, cases) {
+  const server = await serveFolder(pageDir);
+  const browser = await launchChromium();
+  let failed = 1;
+  try {
+    const { page, errors } = await openProgram(browser, `${server.origin}/${pageFile}`, viewport);
+    failed = await runCases(await cases(page, errors, browser));
+  } catch (e) {
+    console.error(e);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  process.exit(failed ? 1 : 0);
+}
+
 // Runs the named cases in order, printing one line each; resolves to the
 // number that failed.
 export async function runCases(cases, ...args) {

@@ -17,11 +17,10 @@ static int _w, _h;  // window size: the canvas is mapped 1:1 onto it
 
 // A side x side picture of one colour, with comp channels (3: no alpha).
 static void _write_png(const char *name, int side, int comp) {
+    const unsigned char orange[4] = {255, 128, 0, 255};
     std::vector<unsigned char> px((size_t)side * side * comp);
-    for (size_t i = 0; i < px.size(); i += comp) {
-        const unsigned char orange[4] = {255, 128, 0, 255};
+    for (size_t i = 0; i < px.size(); i += comp)
         for (int c = 0; c < comp; c++) px[i + c] = orange[c];
-    }
     stbi_write_png(driver_data_fname(name), side, side, comp, px.data(), side * comp);
 }
 

@@ -4,45 +4,30 @@
 // channel, a broken file) each give no texture and their message.
 // Usage: node test_pictures.mjs <folder holding pictures.html>
 import assert from 'node:assert/strict';
-import { launchChromium, openProgram, runCases, serveFolder } from './chromium.mjs';
+import { testProgram } from './chromium.mjs';
 
 const [pageDir] = process.argv.slice(2);
 const ORANGE = 0xff8000;
 
-async function main() {
-  const server = await serveFolder(pageDir);
-  const browser = await launchChromium();
-  let failed = 0;
-  try {
-    const { page, errors } = await openProgram(browser, `${server.origin}/pictures.html`, { width: 640, height: 480 });
-    const load = (name) => page.evaluate((n) => Module.ccall('pictures_load', 'number', ['string'], [n]), name);
-    const drawn = (tex, size) => page.evaluate((t, s) => Module._pictures_drawn(t, s), tex, size);
-    const log = () => page.evaluate(() => window.picturesLog.join('\n'));
+testProgram(pageDir, 'pictures.html', { width: 640, height: 480 }, async (page, errors) => {
+  const load = (name) => page.evaluate((n) => Module.ccall('pictures_load', 'number', ['string'], [n]), name);
+  const drawn = (tex, size) => page.evaluate((t, s) => Module._pictures_drawn(t, s), tex, size);
+  const log = () => page.evaluate(() => window.picturesLog.join('\n'));
 
-    failed += await runCases([
-      ['a 64 x 64 picture draws at its size and at an eighth of it', async () => {
-        const tex = await load('square.png');
-        assert.ok(tex > 0, 'no texture');
-        for (const size of [64, 8]) assert.equal(await drawn(tex, size), ORANGE, `drawn ${size} x ${size}`);
-      }],
-      ...[
-        ['odd.png', 'glGenerateMipmap failed ../data/odd.png: 48 x 48, a side not a power of two'],
-        ['opaque.png', 'stbi_load failed ../data/opaque.png'],
-        ['broken.png', 'stbi_load failed ../data/broken.png'],
-      ].map(([name, message]) => [`${name} is refused with its message`, async () => {
-        assert.equal(await load(name), 0);
-        assert.ok((await log()).split('\n').includes(message), `no "${message}" in:\n${await log()}`);
-      }]),
-      ['no page error', async () => assert.deepEqual(errors, [])],
-    ]);
-  } finally {
-    await browser.close();
-    server.close();
-  }
-  process.exit(failed ? 1 : 0);
-}
-
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
+  return [
+    ['a 64 x 64 picture draws at its size and at an eighth of it', async () => {
+      const tex = await load('square.png');
+      assert.ok(tex > 0, 'no texture');
+      for (const size of [64, 8]) assert.equal(await drawn(tex, size), ORANGE, `drawn ${size} x ${size}`);
+    }],
+    ...[
+      ['odd.png', 'glGenerateMipmap failed ../data/odd.png: 48 x 48, a side not a power of two'],
+      ['opaque.png', 'stbi_load failed ../data/opaque.png'],
+      ['broken.png', 'stbi_load failed ../data/broken.png'],
+    ].map(([name, message]) => [`${name} is refused with its message`, async () => {
+      assert.equal(await load(name), 0);
+      assert.ok((await log()).split('\n').includes(message), `no "${message}" in:\n${await log()}`);
+    }]),
+    ['no page error', async () => assert.deepEqual(errors, [])],
+  ];
 });
