@@ -523,7 +523,9 @@ void gfx_prefetch(const char *name) {
         if (!entry) return;
         var fname = _gfx_member(*entry, "fname");
         if (fname.type == VAR_STRING) {
-            driver_tex_prefetch(fname.c_str());
+            // a texture already loaded (or known missing) is never loaded
+            // again: its pixels, decoded ahead, would be held for good
+            if (!_gfx || !_gfx->tex_names.count(name)) driver_tex_prefetch(fname.c_str());
             return;
         }
         texture = _gfx_member(*entry, "texture");

@@ -71,7 +71,8 @@ int gfx_tex_load(const char *name); ///< texture index, 0 when missing
 int gfx_img_load(const char *name); ///< image index, 0 when missing
 /// Starts decoding the texture file behind a catalogue name (an image, a font
 /// or a texture) ahead of its load (driver_tex_prefetch); silent, and usable
-/// before gfx_init, while the window opens.
+/// before gfx_init, while the window opens. A texture already loaded is left
+/// alone.
 void gfx_prefetch(const char *name);
 unsigned gfx_tex_get_id(int tex);   ///< OpenGL name of a texture index
 unsigned gfx_img_get_tex(int img);  ///< OpenGL name of an image's texture

@@ -1,8 +1,11 @@
 // Drawing of tuv_gfx in a real window: clipped blits, opaque fills, the
 // rotated canvas, nine-slice boxes, images at natural size and on quads, and
-// missing assets drawing nothing.
+// missing assets drawing nothing, and pictures asked for ahead.
 #include "test_gfx_window.h"
 #include "tuv_gfx.h"
+
+#include <chrono>
+#include <thread>
 
 using testsupport::capture_stderr;
 
@@ -220,6 +223,27 @@ TEST_F(GfxDraw, MissingAssetsAreReportedOnceAndDrawNothing) {
     int inside = 0, outside = 0;
     count_lit(0, 0, 0, 0, &inside, &outside);
     EXPECT_EQ(outside, 0);
+}
+
+// Asking ahead for a picture already loaded holds nothing back: when the
+// layer comes up again the file is read as it is now.
+TEST_F(GfxDraw, PrefetchOfALoadedPictureKeepsNoOldCopy) {
+    dir.catalogue(R"({"sky": {"fname": "sky.png", "rect": {"x": 0, "y": 0, "w": 16, "h": 16}},
+                      "star": {"texture": "sky", "rect": {"x": 0, "y": 0, "w": 16, "h": 16}}})");
+    dir.png("sky.png", 16, 16, [](int, int) { return RED; });
+    open();
+    capture_stderr([&] { gfx_img_load("star"); });
+    gfx_prefetch("star");
+    gfx_prefetch("sky");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a decode ahead would be done by now
+    dir.png("sky.png", 16, 16, [](int, int) { return BLUE; });
+    open();
+    unsigned tex = 0;
+    capture_stderr([&] { tex = gfx_tex_get_id(gfx_tex_load("sky")); });
+    ASSERT_NE(tex, 0u);
+    gfx_tex_blit(tex, 0, 0, 32, 32);
+    grab();
+    EXPECT_PIXEL(*this, 16, 16, 0, 0, 255);
 }
 
 } // namespace
