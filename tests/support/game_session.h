@@ -510,7 +510,10 @@ public:
             if (!alive()) {
                 pid_ = 0;
                 exited_ = false;
-                return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+                if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+                fprintf(stderr, "%s ended by signal %d (%s)\n", program.c_str(), WTERMSIG(status_),
+                        strsignal(WTERMSIG(status_)));
+                return -1;
             }
             sleep_ms(50);
         }
