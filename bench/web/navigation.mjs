@@ -1,13 +1,13 @@
 // Navigation to the first presented frame in headless Chromium: the game's
 // site against the bare SDL 1.2 + GL page, each load from a blank page.
 // Rounds of 7 alternating pairs (after one warm-up load of each, so both
-// come from the browser's cache);
-// each round's ratio is the median game load over the median bare load, and
-// the figure is the median of the rounds' ratios with their spread. A frame
-// counts as presented when the animation frame after the first GL draw
-// starts. A timeline of the loads (medians) shows where the game's time
-// goes: its script parsed (the wasm asked for), the wasm ready, the first
-// picture's upload and the first frame. Prints the table rows as JSON.
+// come from the browser's cache); each round's ratio is the median game
+// load over the median bare load, and the figure is the median of the
+// rounds' ratios with their spread. A frame counts as presented when the
+// animation frame after the first GL draw starts. A timeline of the loads
+// (medians) shows where the game's time goes: its script parsed (the wasm
+// asked for), the wasm ready, the first picture's upload and the first
+// frame. Prints the table rows as JSON.
 // Usage: node navigation.mjs <site folder> <bare page folder> [rounds]
 import path from 'node:path';
 import { launchChromium, serveFolder } from '../../tests/browser/chromium.mjs';

@@ -1,6 +1,6 @@
 // Drawing of tuv_gfx in a real window: clipped blits, opaque fills, the
-// rotated canvas, nine-slice boxes, images at natural size and on quads, and
-// missing assets drawing nothing, and pictures asked for ahead.
+// rotated canvas, nine-slice boxes, images at natural size and on quads,
+// missing assets drawing nothing, and a loaded picture asked for ahead.
 #include "test_gfx_window.h"
 #include "tuv_gfx.h"
 
