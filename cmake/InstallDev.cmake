@@ -39,8 +39,14 @@ configure_package_config_file(${_config_in} ${CMAKE_BINARY_DIR}/tuvcodeConfig.cm
   INSTALL_DESTINATION ${TUVCODE_CMAKE_DIR} ${_path_vars})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/tuvcodeConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+# The framework's licence for the copyright of a game's own package.
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE _license)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/TuvcodeNotice.cmake
+     CONTENT "set_property(GLOBAL PROPERTY TUVCODE_LICENSE_TEXT [==[@_license@]==])\n" @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/tuvcodeConfig.cmake ${CMAKE_BINARY_DIR}/tuvcodeConfigVersion.cmake
               ${CMAKE_SOURCE_DIR}/cmake/TuvcodeGame.cmake ${CMAKE_SOURCE_DIR}/cmake/TuvcodeSyncData.cmake
+              ${CMAKE_SOURCE_DIR}/cmake/TuvcodePackage.cmake ${CMAKE_SOURCE_DIR}/cmake/TuvcodeZipSite.cmake
+              ${CMAKE_BINARY_DIR}/TuvcodeNotice.cmake
         DESTINATION ${TUVCODE_CMAKE_DIR} COMPONENT dev)
 
 if(NOT EMSCRIPTEN)

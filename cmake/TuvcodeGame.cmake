@@ -1,5 +1,7 @@
 # tuvcode_add_game(<target> SOURCES <file>... DATA <folder>
-#                  [TITLE <text>] [ICON <png>] [SHELL <html>] [OUTPUT_DIR <folder>])
+#                  [TITLE <text>] [ICON <png>] [SHELL <html>] [OUTPUT_DIR <folder>]
+#                  [PACKAGE [VERSION <v>] [SUMMARY <text>] [DESCRIPTION <text>]
+#                           [MAINTAINER "<name> <<mail>>"] [LICENSE <file>]])
 #
 # One game program on both platforms, laid out as the driver looks for it:
 #   desktop  <OUTPUT_DIR>/bin/<target> with the data copied to
@@ -10,7 +12,17 @@
 #            framework's page, titled TITLE, or the page SHELL), index.js,
 #            index.wasm and index.data (the data preloaded as /Resources),
 #            favicon.png from ICON; and <OUTPUT_DIR>/<target>-web.zip with
-#            the site's files at its root.
+#            the site's files at its root (remade and its size printed by
+#            each build: target <target>_web_zip).
+#   PACKAGE  (desktop) the target <target>_deb makes the Debian package
+#            <OUTPUT_DIR>/<target>_<v>_<arch>.deb: the program and its data
+#            in /opt/<target>, the command /usr/games/<target>, a desktop
+#            entry, ICON (square) as its icon, AppStream metainfo, a manual
+#            page, the copyright (LICENSE and the framework's licence) and
+#            the shared libraries as dependencies (TuvcodePackage.cmake).
+#            VERSION defaults to the project's, SUMMARY to "<TITLE>, a game",
+#            MAINTAINER to $DEBFULLNAME <$DEBEMAIL>. The web build takes the
+#            same line and ignores these.
 # OUTPUT_DIR defaults to <current binary dir>/<target>; TITLE to <target>.
 # Relative paths are taken from the current source folder (OUTPUT_DIR: the
 # current binary folder). The program links the whole framework; link more
@@ -19,11 +31,20 @@
 # property (one -sEXPORTED_RUNTIME_METHODS list is built from it).
 
 set_property(GLOBAL PROPERTY TUVCODE_GAME_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/TuvcodePackage.cmake)
 
 function(tuvcode_add_game target)
-  cmake_parse_arguments(PARSE_ARGV 1 G "" "DATA;TITLE;ICON;SHELL;OUTPUT_DIR" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 G "PACKAGE"
+    "DATA;TITLE;ICON;SHELL;OUTPUT_DIR;VERSION;SUMMARY;DESCRIPTION;MAINTAINER;LICENSE" "SOURCES")
   if(G_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tuvcode_add_game(${target}): unknown arguments ${G_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT G_PACKAGE)
+    foreach(field VERSION SUMMARY DESCRIPTION MAINTAINER LICENSE)
+      if(DEFINED G_${field})
+        message(FATAL_ERROR "tuvcode_add_game(${target}): ${field} belongs to PACKAGE")
+      endif()
+    endforeach()
   endif()
   if(NOT G_SOURCES)
     message(FATAL_ERROR "tuvcode_add_game(${target}): SOURCES is missing")
@@ -99,17 +120,11 @@ function(tuvcode_add_game target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell} ${list_file} ${files} ${icon})
     # The optimiser's JS passes load Debian's acorn module.
     set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
-    set(site_files index.html index.js index.wasm index.data)
     if(icon)
       add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${site}/favicon.png VERBATIM)
-      list(APPEND site_files favicon.png)
     endif()
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E rm -f ${out}/${target}-web.zip
-      COMMAND ${CMAKE_COMMAND} -E chdir ${site}
-              ${CMAKE_COMMAND} -E tar cf ${out}/${target}-web.zip --format=zip ${site_files}
-      VERBATIM)
+    _tuvcode_web_zip(${target} ${site} ${out}/${target}-web.zip)
   else()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${out}/bin)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}-data.stamp)
@@ -125,5 +140,10 @@ function(tuvcode_add_game target)
       COMMENT "Copying the data of ${target} to ${out}/Resources" VERBATIM)
     add_custom_target(${target}_data DEPENDS ${stamp})
     add_dependencies(${target} ${target}_data)
+    if(G_PACKAGE)
+      _tuvcode_game_package(${target} OUT ${out} DATA ${data} ICON "${icon}" TITLE "${G_TITLE}"
+        VERSION "${G_VERSION}" SUMMARY "${G_SUMMARY}" DESCRIPTION "${G_DESCRIPTION}"
+        MAINTAINER "${G_MAINTAINER}" LICENSE "${G_LICENSE}")
+    endif()
   endif()
 endfunction()

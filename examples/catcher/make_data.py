@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Makes the catcher example's pictures and sounds, and their entries in
-data/data.json (other entries, such as the font, are kept).
+data/data.json (other entries, such as the font, are kept), and its icon,
+icon.png.
 
   python3 make_data.py
 
@@ -78,6 +79,20 @@ def art_pixel(x, y):
     return 0, 0, 0, 0
 
 
+ICON_SIZE = 64  # the menu's icon (icon.png beside data/): a star over the basket
+
+
+def icon_pixel(x, y):
+    star = coverage(lambda px, py: in_star(px, py, 32, 22, 18, 8), x, y)
+    basket = coverage(lambda px, py: in_basket(px, py - 30), x, y)
+    tile = coverage(lambda px, py: math.hypot(px - 32, py - 32) <= 31.5, x, y)
+    bg = (0x20, 0x30, 0x50)
+    if basket > 0:
+        bg = tuple(round(c * (1 - basket) + w * basket) for c, w in zip(bg, (0xa0, 0x60, 0x30)))
+    r, g, b = (round(c * (1 - star) + w * star) for c, w in zip(bg, (0xff, 0xd0, 0x20)))
+    return r, g, b, round(255 * max(tile, star))
+
+
 # ---- sounds ------------------------------------------------------------------
 
 def write_wav(path, samples):
@@ -126,6 +141,7 @@ def music():
 
 def main():
     write_png(os.path.join(DATA, "art.png"), ART_W, ART_H, art_pixel)
+    write_png(os.path.join(HERE, "icon.png"), ICON_SIZE, ICON_SIZE, icon_pixel)
     write_wav(os.path.join(DATA, "catch.wav"), catch_sound())
     write_wav(os.path.join(DATA, "miss.wav"), miss_sound())
     write_wav(os.path.join(DATA, "music.wav"), music())

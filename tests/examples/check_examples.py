@@ -2,7 +2,7 @@
 """Builds the framework's examples against a staged install and runs each one,
 checking screenshots of what it drew.
 
-  check_examples.py --mode cmake|pkgconfig --prefix STAGE/usr --libdir lib
+  check_examples.py --mode cmake|pkgconfig --prefix STAGE/usr --libdir lib [--install-package]
                     --source examples/ --build DIR [--flags "-fsanitize=..."]
   check_examples.py --mode web --web-build BUILD-WEB --source examples/ --build DIR
 
@@ -13,10 +13,15 @@ package files. Both run the programs on the current X display (run them
 under scripts/xvfb-run), then add a file to an example's data folder and
 check that the next build hands it to the program.
 
+cmake mode then makes catcher's Debian package (--target catcher_deb) and
+checks it (its files and dependencies; lintian, desktop-file-validate and
+appstreamcli where installed); with --install-package (as root) it also
+installs it with dpkg, plays it from /usr/games/catcher and purges it.
+
 web mode installs the framework's WebAssembly build (BUILD-WEB) into a stage
 of its own, builds every example with `emcmake cmake` against it (one
-configure for all), serves each site on 127.0.0.1 and runs the pages in
-headless Chromium (web_examples.mjs). It exits with 77 (skipped) when there
+configure for all), serves each site on 127.0.0.1 (catcher's from its web
+zip, unpacked) and runs the pages in headless Chromium (web_examples.mjs). It exits with 77 (skipped) when there
 is no web build.
 
 The examples are built from a copy of the source folder, which the
@@ -25,6 +30,7 @@ data-file check changes.
 import argparse
 import array
 import functools
+import glob
 import http.server
 import json
 import os
@@ -36,6 +42,7 @@ import sys
 import tempfile
 import threading
 import time
+import zipfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -115,12 +122,12 @@ def white(p):
 class Example:
     """A running example with a document folder of its own (home, unless given)."""
 
-    def __init__(self, args, name, extra=(), home=None, env=()):
+    def __init__(self, args, name, extra=(), home=None, env=(), program=None):
         self.name = name
         self.tmp = None if home else tempfile.TemporaryDirectory()
         self.home = home or self.tmp.name
         env = dict(os.environ, XDG_DATA_HOME=self.home, **dict(env))
-        program = os.path.join(args.build, name, "bin", name)
+        program = program or os.path.join(args.build, name, "bin", name)
         self.out = open(os.path.join(self.home, "stdout"), "w+")
         self.err = open(os.path.join(self.home, "stderr"), "w+")
         self.proc = subprocess.Popen([program] + list(extra), cwd=self.home, env=env,
@@ -401,6 +408,125 @@ def check_data_change(args):
     ex.quit()
 
 
+# ---- catcher's Debian package ------------------------------------------------
+
+CATCHER_FILES = [  # beside the data files, in /opt/catcher/Resources
+    "/opt/catcher/bin/catcher",
+    "/usr/games/catcher",
+    "/usr/share/applications/catcher.desktop",
+    "/usr/share/icons/hicolor/64x64/apps/catcher.png",
+    "/usr/share/metainfo/org.tuvcode.catcher.metainfo.xml",
+    "/usr/share/man/man6/catcher.6.gz",
+    "/usr/share/doc/catcher/copyright",
+    "/usr/share/doc/catcher/changelog.gz",
+    "/usr/share/lintian/overrides/catcher",
+]
+
+
+def run_out(cmd, **kw):
+    return subprocess.run(cmd, check=True, capture_output=True, text=True, **kw).stdout
+
+
+def check_package(args):
+    """`--target catcher_deb` makes catcher's package from the build: its
+    files, the shared libraries found as dependencies, and Debian's checks
+    (lintian: no error or warning, and no override but the one GLORPS has;
+    its notes are listed)."""
+    for f in glob.glob(os.path.join(args.build, "catcher", "*.deb")):
+        os.remove(f)
+    r = subprocess.run(["cmake", "--build", args.build, "--target", "catcher_deb"], capture_output=True, text=True)
+    expect(r.returncode == 0, "package: --target catcher_deb failed:\n" + r.stdout + r.stderr)
+    debs = glob.glob(os.path.join(args.build, "catcher", "catcher_1.0_*.deb"))
+    expect(len(debs) == 1, "package: no catcher_1.0_<arch>.deb in %s/catcher" % args.build)
+    deb = debs[0]
+    listing = run_out(["dpkg-deb", "-c", deb])
+    paths = {line.split()[5][1:].rstrip("/") for line in listing.splitlines()}
+    for f in CATCHER_FILES + ["/opt/catcher/Resources/" + n for n in os.listdir(os.path.join(args.source, "catcher", "data"))]:
+        expect(f in paths, "package: no %s in %s" % (f, deb))
+    expect("/usr/games/catcher -> /opt/catcher/bin/catcher" in listing, "package: /usr/games/catcher is not the program's link")
+    depends = run_out(["dpkg-deb", "-f", deb, "Depends"])
+    for lib in ("libsdl1.2", "libopenal1", "libsndfile1", "libopengl0", "libc6"):
+        expect(lib in depends, "package: %s missing from Depends: %s" % (lib, depends))
+    fields = run_out(["dpkg-deb", "-f", deb, "Package", "Version", "Section", "Maintainer", "Description"])
+    expect("Package: catcher\nVersion: 1.0\nSection: games\n" in fields and
+           "Description: Catch the falling stars in a basket\n Stars fall" in fields, "package: fields\n" + fields)
+
+    unpacked = os.path.join(args.build, "catcher-deb")
+    shutil.rmtree(unpacked, ignore_errors=True)
+    subprocess.run(["dpkg-deb", "-x", deb, unpacked], check=True)
+    entry = open(os.path.join(unpacked, "usr/share/applications/catcher.desktop")).read()
+    expect("Exec=/opt/catcher/bin/catcher\n" in entry and "Icon=catcher\n" in entry and "Name=Catcher\n" in entry,
+           "package: desktop entry\n" + entry)
+    copyright = open(os.path.join(unpacked, "usr/share/doc/catcher/copyright")).read()
+    expect("LICENSE-DejaVu.txt" in copyright and "Permission is hereby granted" in copyright,
+           "package: the copyright lacks the game's or the framework's licence")
+    man = run_out(["man", "--warnings", "-l", os.path.join(unpacked, "usr/share/man/man6/catcher.6.gz")],
+                  env=dict(os.environ, MANWIDTH="80"))
+    expect("Catch the falling stars in a basket" in man, "package: manual page\n" + man)
+    checks = [["desktop-file-validate", os.path.join(unpacked, "usr/share/applications/catcher.desktop")],
+              ["appstreamcli", "validate", "--no-net", "--pedantic",
+               os.path.join(unpacked, "usr/share/metainfo/org.tuvcode.catcher.metainfo.xml")],
+              ["lintian", "--show-overrides", "--display-info", deb]]
+    for cmd in checks:
+        if not shutil.which(cmd[0]):
+            print("package: %s is not installed (scripts/deps deb): skipped" % cmd[0])
+            continue
+        r = subprocess.run(cmd, capture_output=True, text=True)
+        out = r.stdout + r.stderr
+        if cmd[0] == "lintian":
+            tags = [l for l in out.splitlines() if l[:2] in ("E:", "W:", "I:", "O:")]
+            bad = [l for l in tags if l[:2] in ("E:", "W:") or
+                   (l.startswith("O:") and not l.startswith("O: catcher: dir-or-file-in-opt "))]
+            expect(not bad, "package: lintian:\n" + "\n".join(tags))
+            for line in sorted({l for l in tags if l.startswith("I:")}):
+                print("package: lintian says " + line)
+        else:
+            expect(r.returncode == 0, "package: %s:\n%s" % (cmd[0], out))
+    shutil.rmtree(unpacked)
+    print("package: %s, %d files, Depends: %s" % (os.path.basename(deb), len(paths), depends.strip()))
+    return deb
+
+
+def check_installed_package(args, deb):
+    """As root: catcher installed with dpkg, played from its command on
+    PATH with the data of /opt/catcher, then purged, leaving nothing."""
+    if dpkg_status("catcher"):
+        print("package: catcher is already installed on this machine: install, play and purge skipped")
+        return
+    try:
+        r = subprocess.run(["dpkg", "-i", deb], capture_output=True, text=True)
+        if r.returncode != 0:
+            subprocess.run(["apt-get", "-f", "install", "-y", "-qq"], check=True, capture_output=True,
+                           env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+        expect(dpkg_status("catcher"), "package: catcher not installed:\n" + r.stdout + r.stderr)
+        files = [f for f in run_out(["dpkg", "-L", "catcher"]).splitlines()
+                 if os.path.islink(f) or not os.path.isdir(f)]
+        expect(shutil.which("catcher", path="/usr/games") == "/usr/games/catcher", "package: no /usr/games/catcher")
+        home = tempfile.TemporaryDirectory()
+        ex = Example(args, "catcher", home=home.name, program="catcher",
+                     env={"PATH": "/usr/games:" + os.environ["PATH"], "ALSOFT_DRIVERS": "null"})
+        ex.wait_stdout("Best score so far: 0")
+        ex.err.seek(0)
+        expect("loaded /opt/catcher/Resources/" in ex.err.read(), "package: no data from /opt/catcher/Resources")
+        subprocess.run(["xdotool", "mousemove"] + list(ex.root_point(160, 140)) + ["click", "1"], check=True)
+        ex.wait_stdout("Caught a star: score 1")
+        subprocess.run(["xdotool", "key", "--window", ex.wid, "Escape"], check=True)  # the round ends
+        ex.wait_stdout("Game over: score")
+        ex.quit()
+        print("package: the installed catcher played from /usr/games/catcher")
+    finally:
+        subprocess.run(["dpkg", "--purge", "catcher"], check=True, capture_output=True)
+    left = [f for f in files if os.path.lexists(f)] + [d for d in ("/opt/catcher", "/usr/share/doc/catcher")
+                                                       if os.path.lexists(d)]
+    expect(not dpkg_status("catcher") and not left, "package: left after purge: %r" % left)
+    print("package: purged, none of its %d files left" % len(files))
+
+
+def dpkg_status(name):
+    r = subprocess.run(["dpkg-query", "-W", "-f=${Status}", name], capture_output=True, text=True)
+    return r.returncode == 0 and "ok installed" in r.stdout
+
+
 # ---- the browser -------------------------------------------------------------
 
 EXAMPLES = ("window", "gui", "http", "catcher")
@@ -431,6 +557,20 @@ def serve_site(site, release):
     return server
 
 
+def unpack_web_zip(build_dir, name):
+    """The example's web zip unpacked into a folder of its own: every file of
+    the site, index.html at the root."""
+    site = os.path.join(build_dir, name, "site")
+    unpacked = os.path.join(build_dir, name + "-zip")
+    shutil.rmtree(unpacked, ignore_errors=True)
+    with zipfile.ZipFile(os.path.join(build_dir, name, name + "-web.zip")) as z:
+        names = sorted(z.namelist())
+        z.extractall(unpacked)
+    expect("index.html" in names, "%s-web.zip: no index.html at its root: %r" % (name, names))
+    expect(names == sorted(os.listdir(site)), "%s-web.zip holds %r, the site %r" % (name, names, os.listdir(site)))
+    return unpacked
+
+
 def check_web(args):
     if not os.path.exists(os.path.join(args.web_build, "CMakeCache.txt")):
         print("no web build in %s: skipped" % args.web_build)
@@ -448,8 +588,10 @@ def check_web(args):
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "-j2"], check=True, stdout=subprocess.DEVNULL,
                    env=dict(os.environ, NODE_PATH="/usr/share/nodejs"))
+    sites = {name: os.path.join(build_dir, name, "site") for name in EXAMPLES}
+    sites["catcher"] = unpack_web_zip(build_dir, "catcher")  # catcher as a portal gets it
     release = threading.Event()
-    servers = {name: serve_site(os.path.join(build_dir, name, "site"), release) for name in EXAMPLES}
+    servers = {name: serve_site(site, release) for name, site in sites.items()}
     try:
         urls = {name: "http://127.0.0.1:%d/" % srv.server_address[1] for name, srv in servers.items()}
         r = subprocess.run(["node", os.path.join(HERE, "web_examples.mjs"), json.dumps(urls)])
@@ -470,6 +612,8 @@ def main():
     p.add_argument("--source", required=True)
     p.add_argument("--build", required=True)
     p.add_argument("--flags", default="")
+    p.add_argument("--install-package", action="store_true",
+                   help="cmake mode, as root: also install catcher's package, play it and purge it")
     args = p.parse_args()
     os.makedirs(args.build, exist_ok=True)
     if args.mode == "web":
@@ -482,6 +626,10 @@ def main():
     for check in (check_window, check_gui, check_http, check_catcher, check_data_change):
         check(args)
         print(check.__name__ + ": ok")
+    if args.mode == "cmake":
+        deb = check_package(args)
+        if args.install_package:
+            check_installed_package(args, deb)
 
 
 if __name__ == "__main__":
