@@ -81,6 +81,8 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME glorps)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
+# SDL opens libGL.so.1 at run time, where dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS libgl1)
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_COMPONENT_GAME_DESCRIPTION "arcade game: spray the creeping slime before it reaches your cabin
 Blobs of slime creep toward your cabin. Hold the mouse button to spray

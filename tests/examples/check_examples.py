@@ -445,7 +445,7 @@ def check_package(args):
         expect(f in paths, "package: no %s in %s" % (f, deb))
     expect("/usr/games/catcher -> /opt/catcher/bin/catcher" in listing, "package: /usr/games/catcher is not the program's link")
     depends = run_out(["dpkg-deb", "-f", deb, "Depends"])
-    for lib in ("libsdl1.2", "libopenal1", "libsndfile1", "libopengl0", "libc6"):
+    for lib in ("libgl1", "libsdl1.2", "libopenal1", "libsndfile1", "libopengl0", "libc6"):
         expect(lib in depends, "package: %s missing from Depends: %s" % (lib, depends))
     fields = run_out(["dpkg-deb", "-f", deb, "Package", "Version", "Section", "Maintainer", "Description"])
     expect("Package: catcher\nVersion: 1.0\nSection: games\n" in fields and
