@@ -20,8 +20,8 @@
 #            entry, ICON (square) as its icon, AppStream metainfo, a manual
 #            page, the copyright (LICENSE and the framework's licence) and
 #            the shared libraries as dependencies (TuvcodePackage.cmake).
-#            VERSION defaults to the project's, SUMMARY to "<TITLE>, a game",
-#            MAINTAINER to $DEBFULLNAME <$DEBEMAIL>. The web build takes the
+#            VERSION defaults to the project's, MAINTAINER to
+#            $DEBFULLNAME <$DEBEMAIL>; SUMMARY and LICENSE are needed. The web build takes the
 #            same line and ignores these.
 # OUTPUT_DIR defaults to <current binary dir>/<target>; TITLE to <target>.
 # Relative paths are taken from the current source folder (OUTPUT_DIR: the

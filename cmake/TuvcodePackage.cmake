@@ -193,14 +193,21 @@ function(_tuvcode_game_package target)
   if(NOT EXISTS "${license}" OR IS_DIRECTORY "${license}")
     message(FATAL_ERROR "${what}: LICENSE ${license} is not a file")
   endif()
-  if(NOT P_SUMMARY)
-    set(P_SUMMARY "${P_TITLE}, a game")
-  endif()
-  string(REGEX REPLACE "[ .]+$" "" P_SUMMARY "${P_SUMMARY}")
-  if(NOT P_DESCRIPTION)
-    set(P_DESCRIPTION "${P_TITLE}: ${P_SUMMARY}.")
-  endif()
   string(REPLACE "\n" " " P_SUMMARY "${P_SUMMARY}")
+  string(REGEX REPLACE "[ .]+$" "" P_SUMMARY "${P_SUMMARY}")
+  if(P_SUMMARY STREQUAL "")
+    message(FATAL_ERROR "${what}: SUMMARY is missing (one line for the menu and the package lists)")
+  endif()
+  # Package lists show the name before it already.
+  string(TOLOWER "${P_SUMMARY}" lower)
+  string(FIND "${lower}" "${pkg}" at)
+  if(at EQUAL 0)
+    message(FATAL_ERROR "${what}: SUMMARY \"${P_SUMMARY}\" starts with the game's name: say what it is instead")
+  endif()
+  if(NOT P_DESCRIPTION)
+    # Not the summary again: Debian wants the long text to say more.
+    set(P_DESCRIPTION "${P_TITLE} is a game made with the tuvcode game framework.")
+  endif()
 
   # The AppStream identifier: the maintainer's mail domain reversed, then
   # the game (ann@games.example.org, catcher: org.example.games.catcher).

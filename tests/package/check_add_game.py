@@ -75,11 +75,15 @@ the width a package description takes.
 
 # (what, the tuvcode_add_game line, a text the configure error must hold)
 PACKAGE_ERRORS = [
-    ("one-letter name", 'tuvcode_add_game(g SOURCES tiny.cpp DATA assets ICON icon.png PACKAGE VERSION 1 MAINTAINER "A <a@b.org>" LICENSE COPYING)',
+    ("one-letter name", 'tuvcode_add_game(g SOURCES tiny.cpp DATA assets ICON icon.png PACKAGE VERSION 1 SUMMARY "A game" MAINTAINER "A <a@b.org>" LICENSE COPYING)',
      "is not a Debian package name"),
-    ("no maintainer", 'tuvcode_add_game(gg SOURCES tiny.cpp DATA assets ICON icon.png PACKAGE VERSION 1 LICENSE COPYING)',
+    ("no maintainer", 'tuvcode_add_game(gg SOURCES tiny.cpp DATA assets ICON icon.png PACKAGE VERSION 1 SUMMARY "A game" LICENSE COPYING)',
      "MAINTAINER"),
-    ("no licence", 'tuvcode_add_game(gg SOURCES tiny.cpp DATA assets ICON icon.png PACKAGE VERSION 1 MAINTAINER "A <a@b.org>")',
+    ("no summary", 'tuvcode_add_game(gg SOURCES tiny.cpp DATA assets ICON icon.png PACKAGE VERSION 1 MAINTAINER "A <a@b.org>" LICENSE COPYING)',
+     "SUMMARY is missing"),
+    ("summary with the name", 'tuvcode_add_game(gg SOURCES tiny.cpp DATA assets ICON icon.png PACKAGE VERSION 1 SUMMARY "GG, a game" MAINTAINER "A <a@b.org>" LICENSE COPYING)',
+     "starts with the game's"),
+    ("no licence", 'tuvcode_add_game(gg SOURCES tiny.cpp DATA assets ICON icon.png PACKAGE VERSION 1 SUMMARY "A game" MAINTAINER "A <a@b.org>")',
      "LICENSE is missing"),
     ("no icon", 'tuvcode_add_game(gg SOURCES tiny.cpp DATA assets PACKAGE VERSION 1 MAINTAINER "A <a@b.org>" LICENSE COPYING)',
      "ICON is missing"),
