@@ -101,7 +101,9 @@ extern _DriverData *_driver;  // null while the driver is down
 
 // Platform hooks. The platform file (tuv_driver-linux.cpp on the desktop,
 // tuv_driver-web.cpp in the browser; CMake picks one) serves each of them,
-// and only it knows the platform. A new platform adds one such file.
+// and only it knows the platform, except the mipmaps, which the desktop's
+// OpenGL builds whatever the platform (tuv_driver-mipmaps-glu.cpp). A new
+// platform adds one such file.
 
 // Before SDL starts: the platform's settings for SDL, its signal actions
 // (the old ones saved) and its handling of a lost display.
@@ -184,8 +186,9 @@ void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay);
 // spread falls (exact for every step count).
 int _driver_timer_step_len(int fps, unsigned long long step);
 
-// Image file (full path) as a premultiplied, mipmapped RGBA texture; the GL
-// texture name, 0 on failure. Needs a current GL context.
+// tuv_driver-pictures.cpp: image file (full path) as a premultiplied,
+// mipmapped RGBA texture; the GL texture name, 0 on failure. Needs a
+// current GL context.
 unsigned _driver_tex_load_sdl(const char *path);
 // driver_tex_prefetch with the full path.
 void _driver_tex_prefetch_path(const char *path);
