@@ -201,9 +201,10 @@ void _driver_tex_prefetch_clear();
 
 char *_driver_dirname(char *path);    // cuts path in place at its last '/' or '\\'
 const char *_driver_get_datadir();    // read-only game data
+const char *_driver_get_docdir();     // per-user documents; created when missing (driver_doc_dir)
 int _driver_fsize(const char *path);  // size in bytes (at most INT_MAX), 0 if it cannot be examined
 
-// Audio device (tuv_driver-openal.h) lifetime: driver_init / driver_deinit call these.
+// Audio device (tuv_audio.h) lifetime: driver_init / driver_deinit call these.
 // Starts opening the default output device on the audio worker and returns;
 // every other call waits for the open. A second call while started does nothing.
 void _driver_audio_init();

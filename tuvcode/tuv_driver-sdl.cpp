@@ -9,7 +9,7 @@
 // Sections: helpers (timer, video, events), lifetime, window, events and
 // keys held, timer, on-screen keyboard.
 #include "tuv_driver-private.h"
-#include "tuv_driver-openal.h"
+#include "tuv_audio.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

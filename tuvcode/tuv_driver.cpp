@@ -193,6 +193,8 @@ const char *_driver_get_docdir() {
     return buf;
 }
 
+const char *driver_doc_dir() { return _driver_get_docdir(); }
+
 int _driver_fsize(const char *path) {
     struct stat st;
     if (stat(path, &st) != 0) return 0;
