@@ -154,6 +154,9 @@ void _driver_video_hold_key(bool down, int sym, int mods);
 // frames): the frame timer never sleeps, and a frame early for its step
 // runs none.
 bool _driver_platform_paces_frames();
+// True when the platform's OpenAL starts several sources in one mixing step
+// (alSourcePlayv); false where it must start them one by one.
+bool _driver_platform_play_together();
 // True when the platform runs worker threads (the picture prefetch).
 bool _driver_platform_threads();
 // The calling thread makes way for the rest of the program: a worker whose
