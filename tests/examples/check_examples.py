@@ -290,6 +290,15 @@ def check_http(args):
         expect(rows > 4000, "http: no table of scores (%d)" % rows)
         expect(s.count(60, 48, 260, 114, lit) > 100, "http: no names in the table")
         ex.quit()
+        # A page the server does not have: its 404 (whose body is still the
+        # scores' JSON) is said as such, and no table is shown.
+        ex = Example(args, "http", ["127.0.0.1", str(server.server_address[1]), "/missing.json"])
+        ex.wait_stdout("The server answered 404")
+        time.sleep(0.3)
+        s = ex.shot()
+        rows = s.count(60, 48, 260, 114, near(0x304050, 6)) + s.count(60, 48, 260, 114, near(0x283848, 6))
+        expect(rows == 0, "http: a table of scores shown for a 404 (%d)" % rows)
+        ex.quit()
     finally:
         release.set()
         server.shutdown()
