@@ -194,7 +194,9 @@ def expect(cond, msg):
 # ---- the three examples ------------------------------------------------------
 
 def check_window(args):
-    ex = Example(args, "window")
+    # a sound device that plays to nowhere: with no card at all, that would be
+    # something wrong, and said
+    ex = Example(args, "window", env={"ALSOFT_DRIVERS": "null"})
     s = ex.shot()
     ball = near(0xffd020, 40)
     expect(near(0x203040)(s.at(4, 4)), "window: background %r" % (s.at(4, 4),))
@@ -209,6 +211,10 @@ def check_window(args):
     expect(s.count(257, 100, 304, 136, ball) == 0, "window: balls outside the nested clip")
     expect(s.count(76, 172, 108, 220, ball) > 100, "window: no bobbing ball")
     ex.quit()
+    # A framework program that sets no log level says nothing when nothing is wrong.
+    env_level = os.environ.get("TUV_LOG")
+    expect(env_level is not None or (ex.stdout(), ex.stderr_tail()) == ("", ""),
+           "window: output on a run where nothing was wrong: %r %r" % (ex.stdout(), ex.stderr_tail()))
 
 
 def button_centres(s):
