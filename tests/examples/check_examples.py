@@ -458,9 +458,16 @@ def check_web(args):
                    check=True, stdout=subprocess.DEVNULL)
     copy_source(args)
     build_dir = os.path.join(args.build, "web")
-    subprocess.run(["emcmake", "cmake", "-S", args.source, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
-                    "-DCMAKE_FIND_ROOT_PATH=" + stage],
-                   check=True, stdout=subprocess.DEVNULL)
+    # No build type given: the framework's package makes it a release build, and says so.
+    if os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+        os.remove(os.path.join(build_dir, "CMakeCache.txt"))  # a type kept from the last run would hide it
+    configure = subprocess.run(["emcmake", "cmake", "-S", args.source, "-B", build_dir,
+                                "-DCMAKE_FIND_ROOT_PATH=" + stage],
+                               check=True, capture_output=True, text=True).stdout
+    expect("tuvcode: no CMAKE_BUILD_TYPE given: building the web program as Release" in configure,
+           "web: configuring without a build type did not say it builds Release:\n" + configure)
+    with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
+        expect("CMAKE_BUILD_TYPE:STRING=Release\n" in f.read(), "web: the build type is not Release")
     subprocess.run(["cmake", "--build", build_dir, "-j2"], check=True, stdout=subprocess.DEVNULL,
                    env=dict(os.environ, NODE_PATH="/usr/share/nodejs"))
     release = threading.Event()
