@@ -16,7 +16,6 @@
 /// @endcode
 #pragma once
 
-#include <netinet/in.h>
 #include <stdint.h>
 
 /// Field sizes and buffer steps.
@@ -65,10 +64,9 @@ struct WebRequest {
     int64_t deadline;               ///< epoch second after which the request fails (64-bit: past 2038)
     int timeout;                    ///< seconds allowed without progress
     int sock;                       ///< socket, -1 when none
-    struct sockaddr_in addr;        ///< server address (first of the host)
     int header_scan;                ///< response bytes already searched for the header's end
     int header_lf;                  ///< 1 when the last of them other than CR was a line feed
-    void *transport;                ///< the platform's transfer in flight (browser), or null
+    void *transport;                ///< the platform transport's own part of the request (server address, transfer in flight), or null
     /// The status code of the reply's status line ("HTTP/1.x 404 ..." gives
     /// 404), once its header has ended; 0 before, and for a reply that does
     /// not begin with a status line.
