@@ -24,6 +24,7 @@
 #            $DEBFULLNAME <$DEBEMAIL>; SUMMARY and LICENSE are needed. The web build takes the
 #            same line and ignores these.
 # OUTPUT_DIR defaults to <current binary dir>/<target>; TITLE to <target>.
+# A web build with no CMAKE_BUILD_TYPE is built as Release (and says so).
 # Relative paths are taken from the current source folder (OUTPUT_DIR: the
 # current binary folder). The program links the whole framework; link more
 # with target_link_libraries as usual. On the web, runtime methods the page
@@ -33,7 +34,22 @@
 set_property(GLOBAL PROPERTY TUVCODE_GAME_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/TuvcodePackage.cmake)
 
+# A web build configured with no build type would be built unoptimised (-O0:
+# twice the download and far slower): it is made a release build, and said.
+# A type given (or a multi-config generator) is left alone.
+macro(_tuvcode_web_build_type)
+  get_property(_tuv_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(EMSCRIPTEN AND NOT _tuv_multi_config AND NOT CMAKE_BUILD_TYPE)
+    set(CMAKE_BUILD_TYPE Release CACHE STRING "Choose the type of build" FORCE)
+    message(STATUS "tuvcode: no CMAKE_BUILD_TYPE given: building the web program as Release (optimised); "
+                   "pass -DCMAKE_BUILD_TYPE=Debug for an unoptimised build")
+  endif()
+  unset(_tuv_multi_config)
+endmacro()
+_tuvcode_web_build_type()
+
 function(tuvcode_add_game target)
+  _tuvcode_web_build_type()  # a project that set the type to nothing after find_package
   cmake_parse_arguments(PARSE_ARGV 1 G "PACKAGE"
     "DATA;TITLE;ICON;SHELL;OUTPUT_DIR;VERSION;SUMMARY;DESCRIPTION;MAINTAINER;LICENSE" "SOURCES")
   if(G_UNPARSED_ARGUMENTS)

@@ -29,6 +29,9 @@ static bool _main_frame() {
 // The one argument the game answers: "--version" prints the version and
 // exits. Every other argument is ignored.
 extern "C" int SDL_main(int argc, char **argv) {
+    // The game's diagnostics are every line it has always printed; TUV_LOG
+    // still picks fewer.
+    driver_log_default(DRIVER_LOG_DEBUG);
     if (argc > 1 && strcmp(argv[1], "--version") == 0) {
         printf("glorps %s\n", GLORPS_VERSION);
         return 0;

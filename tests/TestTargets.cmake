@@ -3,6 +3,7 @@
 # test_<mod>_*.cpp links tuv_<mod>; the aliases cover the rest, and anything
 # else links the whole game library.
 set(TEST_ALIAS_var   tuv_json)
+set(TEST_ALIAS_rand  tuv_json)
 set(TEST_ALIAS_audio tuv_driver)
 set(TEST_ALIAS_style tuv_gui)
 set(TEST_ALIAS_table tuv_gui)

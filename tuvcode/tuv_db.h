@@ -15,7 +15,18 @@ typedef std::map<std::string, std::string> DBRow;
 /// Rows in the order SQLite returns them.
 typedef std::vector<DBRow> DBRows;
 
+/// How long a statement waits for another connection's lock on the file
+/// (a write in progress elsewhere) before it fails with "database is locked".
+constexpr int DB_BUSY_TIMEOUT_MS = 5000;
+
 /// One SQLite connection and the statements run on it.
+///
+/// A statement that changes data gives no rows whether it worked or not:
+/// error() tells the two apart.
+/// @code
+///   db.query("insert into scores values(?, ?)", {name, points});
+///   if (!db.error().empty()) show("not saved: " + db.error());
+/// @endcode
 class DBWrap {
 public:
     sqlite3 *db = nullptr; ///< open connection, or null
@@ -34,4 +45,12 @@ public:
     void commit(); ///< runs "commit"
     /// Closes the connection if one is open; a second close does nothing.
     void close();
+    /// Why the last open, query, begin or commit failed: SQLite's message
+    /// ("database is locked", "no such table: t", ...), or "no database
+    /// open" for a query without a connection; empty when it succeeded.
+    const std::string &error() const;
+
+private:
+    std::string _error; // the last call's failure, empty after a success
+    void _fail(const char *what); // prints the failure line, keeps its message
 };

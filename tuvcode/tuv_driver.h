@@ -327,10 +327,11 @@ const char *driver_data_fname(const char *fname);  ///< data folder + "/" + fnam
 std::string driver_data_load(const char *fname);   ///< whole data file, binary-safe; empty if missing
 /// The asset catalogue "data.json" decoded once and shared by the modules that
 /// read it (graphics, fonts, mixer): decoded again only when the file differs
-/// (path, size, change time). Never null; a missing or broken file gives a
-/// value that is no dictionary (none of a broken file is used), and once
-/// (per file) the line "cannot read the
-/// asset catalogue <path>: <reason>" on standard error. Main thread only.
+/// (path, size, change time). Never null. A missing file gives a value that
+/// is no dictionary; a broken one (cut short, or wrong part way) gives the
+/// entries that came before the fault, the one it cuts perhaps in part, and
+/// none after it. Either says once (per file) "cannot read the asset
+/// catalogue <path>: <reason>" on standard error. Main thread only.
 std::shared_ptr<var> driver_data_catalogue();
 
 const char *driver_doc_fname(const char *fname);   ///< document folder + "/" + fname

@@ -1,13 +1,14 @@
 // tuv_font: bitmap fonts from the asset catalogue. Owns one _FontData behind
 // _font and the static work buffers below; every text is masked by the word
-// filter before it is measured or drawn. Calls the graphics layer for glyph
+// filter (unless the program turned it off) before it is measured or drawn. Calls the graphics layer for glyph
 // textures and clipping, and OpenGL for one batch of triangles per line.
 // Never allocates per glyph, never writes past its fixed buffers: texts are
 // cut to FONT_TEXT_MAX - 1 bytes, and lines longer than FONT_QUADS_MAX glyphs
 // are drawn in several batches.
 //
 // Sections (grep -n '\[SECTION\]'): State record; Static buffers; Internal
-// helpers; Lifetime; Loading; Drawing and measuring; Internals.
+// helpers; Lifetime; Loading; The word filter; Drawing and measuring;
+// Internals.
 #include "tuv_font-private.h"
 
 #include <GL/gl.h>
@@ -35,6 +36,10 @@ struct _FontData {
 };
 
 _FontData *_font = nullptr;
+
+// Whether _font_filter masks: a program setting, so it lives outside the
+// record, which each video reset makes anew.
+static int _font_filter_on = 1;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Static buffers
@@ -157,6 +162,11 @@ int font_load(const char *name) {
 }
 
 // ---------------------------------------------------------------------------
+// [SECTION] The word filter
+
+void font_filter_set(int on) { _font_filter_on = on != 0; }
+
+// ---------------------------------------------------------------------------
 // [SECTION] Drawing and measuring
 
 void font_draw(int font, const char *text, float x, float y, float w, int align) {
@@ -253,7 +263,7 @@ const char *_font_filter(const char *text) {
         s2[i] = (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
     }
     memcpy(s3, text, n);
-    for (int k = 0; k < BADWORDS; k++) {
+    for (int k = 0; _font_filter_on && k < BADWORDS; k++) {
         const size_t len = strlen(badwords[k]);
         for (char *hit = strstr(s2, badwords[k]); hit; hit = strstr(hit, badwords[k])) {
             memset(hit, '*', len);

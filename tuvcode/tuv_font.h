@@ -2,6 +2,13 @@
 /// tuv_font: fixed-height bitmap fonts from the asset catalogue — loading by
 /// name, line splitting and word wrap, drawing with alignment, measuring,
 /// caret look-ups, and masking of a fixed list of offensive words.
+///
+/// The word filter: while it is on (the default), every text that is drawn,
+/// measured or searched for a caret first has each listed word replaced by
+/// as many "*", in any mix of case and also inside longer words
+/// ("Scunthorpe" is drawn "S****horpe"). A program that shows names or text
+/// as typed turns it off once with font_filter_set(0); widths, wrapping and
+/// caret positions are then those of the text as written.
 /// Needs the graphics layer up (textures load through it). While the font
 /// layer is down every call does nothing and returns 0/zeros.
 #pragma once
@@ -48,11 +55,20 @@ void font_deinit(); ///< before gfx_deinit; every font index becomes void
 // --- loading ---
 int font_load(const char *name); ///< font index, 0 when the catalogue lacks the name
 
+// --- the word filter ---
+/// Turns the word filter on (non-zero, the default) or off (0) for every
+/// later draw and measure. A setting of the program: it outlives
+/// font_deinit and video resets.
+void font_filter_set(int on);
+
 // --- drawing and measuring (w: wrap width, 0 = no wrapping; align: FONT_ALIGN_*) ---
 /// Draws text with its top-left at (x, y), wrapped at w and aligned by align,
-/// tinted by the current GL colour.
+/// tinted by the current GL colour. Listed words are masked with "*" while
+/// the word filter is on (font_filter_set).
 void font_draw(int font, const char *text, float x, float y, float w, int align);
-float font_get_width(int font, const char *text); ///< sum of glyph widths, no wrapping
+/// Sum of glyph widths, no wrapping; of the masked text while the word
+/// filter is on (font_filter_set).
+float font_get_width(int font, const char *text);
 float font_get_height(int font, const char *text, float w); ///< text may be null
 /// Caret rectangle of character position pos, relative to the text's origin.
 GfxRect font_crect(int font, const char *text, int pos, float w, int align);

@@ -80,6 +80,7 @@ int gfx_img_get_width(int img);     ///< natural width
 int gfx_img_get_height(int img);    ///< natural height
 
 // --- drawing (textured draws are tinted by the current GL colour: see gfx_color) ---
+// tex: an OpenGL texture name, as gfx_tex_get_id and gfx_img_get_tex give.
 void gfx_tex_blit(unsigned tex, int x, int y, int w, int h); ///< whole texture; clipped
 void gfx_tex_blit2(unsigned tex, float u, float v, float uw, float vh,
                    float x, float y, float w, float h);      ///< part of a texture; clipped
@@ -96,6 +97,20 @@ void gfx_img_quad(int img, float x0, float y0, float z0, float x1, float y1, flo
 void gfx_fill(unsigned color, int x, int y, int w, int h);
 /// Nine-slice box from a texture of 3x3 cells of s x s; every piece clipped.
 void gfx_tex_box(unsigned tex, int x, int y, int w, int h, int s);
+
+// The textured draws above take an OpenGL texture name (unsigned), not the
+// texture index gfx_tex_load gives (int): pass gfx_tex_get_id(index). The
+// int forms are deleted, so that handing them an index by mistake does not
+// compile (it would draw whatever texture happens to have that name).
+/// Deleted: give gfx_tex_blit gfx_tex_get_id(index), not the index.
+void gfx_tex_blit(int tex, int x, int y, int w, int h) = delete;
+/// Deleted: give gfx_tex_blit2 gfx_tex_get_id(index), not the index.
+void gfx_tex_blit2(int tex, float u, float v, float uw, float vh, float x, float y, float w, float h) = delete;
+/// Deleted: give gfx_tex_quad gfx_tex_get_id(index), not the index.
+void gfx_tex_quad(int tex, float x0, float y0, float z0, float x1, float y1, float z1,
+                  float x2, float y2, float z2, float x3, float y3, float z3) = delete;
+/// Deleted: give gfx_tex_box gfx_tex_get_id(index), not the index.
+void gfx_tex_box(int tex, int x, int y, int w, int h, int s) = delete;
 
 // --- colour and shapes ---
 // Shapes are cut to the clip stack exactly like the rectangle draws: in

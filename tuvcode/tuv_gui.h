@@ -238,6 +238,9 @@ public:
 };
 
 /// A text in a font: measured by the font, wrapped at the style's width.
+/// Drawn and measured through the font's word filter: while it is on (the
+/// default) listed words show as "*"; font_filter_set(0) shows every
+/// label's text as written.
 class Label : public Widget {
 public:
     Font font;         ///< font index

@@ -152,8 +152,9 @@ static int _web_fetch_response(WebRequest *r, emscripten_fetch_t *fetch) {
     if (fetch->numBytes) memcpy(b->buf + b->len, fetch->data, (size_t)fetch->numBytes);
     b->len += (int)fetch->numBytes;
     _web_point_body(r);
-    r->state = TUV_WEB_DONE;
-    return 1;
+    // The browser fails a body shorter than its Content-Length itself, and
+    // gives a compressed body decoded (longer than the length it was sent with).
+    return _web_done(r, 0);
 }
 
 const struct sockaddr_in *_web_transport_addr(const WebRequest *) { return nullptr; }  // the page resolves

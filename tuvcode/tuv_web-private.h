@@ -25,3 +25,10 @@ int _web_fail(WebRequest *r);
 void _web_point_body(WebRequest *r);
 // Offset of the body inside the request text (after the blank line).
 int _web_request_body(const WebRequest *r);
+// Reads the status code from the status line once the header has ended.
+void _web_read_status(WebRequest *r);
+// Ends a request whose reply is in (state TUV_WEB_DONE) and says whether it
+// came whole; check_length 0 when the platform has already held the body to
+// its Content-Length (a browser's body may be decoded, unlike the header's
+// length). Returns 1, the poll result.
+int _web_done(WebRequest *r, int check_length);

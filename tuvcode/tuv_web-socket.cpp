@@ -116,10 +116,7 @@ int _web_transport_poll(WebRequest *r) {
         // the response from a longer one.
         char probe;
         ssize_t got = room ? recv(r->sock, b->buf + b->len, (size_t)room, 0) : recv(r->sock, &probe, 1, 0);
-        if (got == 0) {
-            r->state = TUV_WEB_DONE;
-            return 1;
-        }
+        if (got == 0) return _web_done(r, 1);  // the server closed: the reply is in
         if (got == -1) {
             if (_web_transient(errno)) return 0;
             driver_log(DRIVER_LOG_ERRORS, "recv: %s\n", strerror(errno));
@@ -131,7 +128,10 @@ int _web_transport_poll(WebRequest *r) {
         }
         b->len += (int)got;
         tuv_web_reset_timeout(r);
-        if (!r->header_len) tuv_find_header(r);
+        if (!r->header_len) {
+            tuv_find_header(r);
+            if (r->header_len) _web_read_status(r);
+        }
         _web_point_body(r);
         return 0;
     }

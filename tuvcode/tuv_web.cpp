@@ -3,14 +3,21 @@
 // transport (tuv_web-socket.cpp on the desktop, tuv_web-fetch.cpp in the
 // browser). Formats the request text, keeps the deadline, finds the header
 // and its values, and url-encodes; the transport moves the bytes.
+//
+// Sections (grep -n '\[SECTION\]'): Internal helpers; Reply reading;
+// Lifetime and requests; Headers and encoding.
 #include "tuv_web.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <strings.h>
 
 #include "tuv_web-private.h"
+
+// ---------------------------------------------------------------------------
+// [SECTION] Internal helpers
 
 // Largest buffer capacity: one more doubling would overflow an int.
 static const int _WEB_BUFFER_LIMIT = 1 << 30;
@@ -75,6 +82,10 @@ static int _web_format(WebRequest *r, int body_len) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] Reply reading
+
+
 void _web_point_body(WebRequest *r) {
     WebBuffer *b = &r->response;
     if (r->header_len) {
@@ -84,6 +95,73 @@ void _web_point_body(WebRequest *r) {
         r->data = b->buf + b->len;
         r->len = 0;
     }
+}
+
+// The value of header `name` compared without regard to case (as HTTP names
+// are), within the header; null when absent. *n is the value's length.
+static const char *_web_header_ci(const WebRequest *r, const char *name, size_t *n) {
+    const char *h = r->response.buf;
+    const size_t end = (size_t)r->header_len, name_len = strlen(name);
+    for (size_t line = 0; line < end;) {
+        if (line + name_len < end && strncasecmp(h + line, name, name_len) == 0 && h[line + name_len] == ':') {
+            size_t i = line + name_len + 1, j;
+            while (i < end && (h[i] == ' ' || h[i] == '\t')) i++;
+            for (j = i; j < end && h[j] != '\r' && h[j] != '\n'; j++) {}
+            while (j > i && (h[j - 1] == ' ' || h[j - 1] == '\t')) j--;
+            *n = j - i;
+            return h + i;
+        }
+        const char *lf = (const char *)memchr(h + line, '\n', end - line);
+        if (!lf) break;
+        line = (size_t)(lf - h) + 1;
+    }
+    return nullptr;
+}
+
+// The body length the header promises: -1 when it gives none, -2 when its
+// Content-Length is not a plain decimal count.
+static long long _web_content_length(const WebRequest *r) {
+    size_t n;
+    const char *v = _web_header_ci(r, "Content-Length", &n);
+    if (!v) return -1;
+    if (n == 0 || n > 18) return -2;
+    long long len = 0;
+    for (size_t i = 0; i < n; i++) {
+        if (v[i] < '0' || v[i] > '9') return -2;
+        len = len * 10 + (v[i] - '0');
+    }
+    return len;
+}
+
+void _web_read_status(WebRequest *r) {
+    // "HTTP/<digit>.<digit> <three digits>" followed by a space or the line end
+    const char *b = r->response.buf;
+    const int n = r->header_len ? r->header_len : r->response.len;
+    r->status = 0;
+    if (n < 12 || memcmp(b, "HTTP/", 5) != 0) return;
+    int i = 5;
+    while (i < n && b[i] >= '0' && b[i] <= '9') i++;
+    if (i == 5 || i >= n || b[i] != '.') return;
+    const int minor = ++i;
+    while (i < n && b[i] >= '0' && b[i] <= '9') i++;
+    if (i == minor || i + 4 > n || b[i] != ' ') return;
+    int code = 0;
+    for (int k = i + 1; k <= i + 3; k++) {
+        if (b[k] < '0' || b[k] > '9') return;
+        code = code * 10 + (b[k] - '0');
+    }
+    if (i + 4 < n && b[i + 4] != ' ' && b[i + 4] != '\r' && b[i + 4] != '\n') return;
+    r->status = code;
+}
+
+int _web_done(WebRequest *r, int check_length) {
+    r->state = TUV_WEB_DONE;
+    _web_read_status(r);
+    r->complete = 0;
+    if (!r->status || !r->header_len) return 1;
+    const long long want = check_length ? _web_content_length(r) : -1;
+    r->complete = want == -1 || want == (long long)r->len;
+    return 1;
 }
 
 int _web_fail(WebRequest *r) {
@@ -103,6 +181,10 @@ static WebRequest *_web_refused(WebRequest *r) {
     return r;
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] Lifetime and requests
+
+
 int tuv_web_init(void) { return 0; }
 
 void tuv_web_deinit(void) {}
@@ -118,6 +200,11 @@ WebRequest *tuv_web_create(const char *host, int port, const char *path,
     r->port = port;
     r->timeout = timeout;
     r->deadline = tuv_web_get_ticks() + timeout;  // 64-bit: INT_MAX ("no limit") cannot wrap
+    if (port < 1 || port > TUV_WEB_PORT_MAX) {
+        // the socket address holds 16 bits: 83897 would reach port 18361
+        driver_log(DRIVER_LOG_ERRORS, "tuv_web_create: port %d is out of range (1 to %d)\n", port, TUV_WEB_PORT_MAX);
+        return _web_refused(r);
+    }
     if (!host) host = "";
     if (!path) path = "";
     if (!_web_field_ok("host", host, sizeof r->host) || !_web_field_ok("path", path, sizeof r->path))
@@ -146,6 +233,10 @@ int tuv_web_poll(WebRequest *r) {
     }
     return _web_transport_poll(r);
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] Headers and encoding
+
 
 void tuv_web_get_header(WebRequest *r, char *dest, int n, const char *name) {
     if (n <= 0) return;

@@ -1,7 +1,19 @@
 /// @file
 /// tuv_web: a small non-blocking HTTP/1.0 client, polled once per frame.
-/// Create a request, call tuv_web_poll until it returns 1, read error/data/len
-/// and headers, then destroy it. Only the host lookup at creation may block.
+/// Create a request, call tuv_web_poll until it returns 1, read error/data/len,
+/// status, complete and headers, then destroy it. Only the host lookup at
+/// creation may block.
+///
+/// `error` says only that the exchange itself failed (no connection, a
+/// timeout, a broken transfer); a server's answer of any kind is no error.
+/// Whether the answer is the one wanted is `status` (200, 404, 500, ...) and
+/// `complete` (the whole body arrived):
+/// @code
+///   if (r->error) ...             // no answer: the connection failed
+///   else if (r->status != 200) ...// the server said no (r->status says why)
+///   else if (!r->complete) ...    // the answer was cut short
+///   else use(r->data, r->len);
+/// @endcode
 #pragma once
 
 #include <stdint.h>
@@ -17,6 +29,7 @@ enum {
     /// its size, so the bound keeps every poll to a few milliseconds and the
     /// memory a peer can claim small (a frame-paced poll reads 4 MiB in ~17 s).
     TUV_WEB_RESPONSE_LIMIT = 4 << 20,
+    TUV_WEB_PORT_MAX = 65535,     ///< largest TCP port; 1 to this are accepted
 };
 
 /// Request progress (WebRequest.state).
@@ -54,6 +67,16 @@ struct WebRequest {
     int header_scan;                ///< response bytes already searched for the header's end
     int header_lf;                  ///< 1 when the last of them other than CR was a line feed
     void *transport;                ///< the platform transport's own part of the request (server address, transfer in flight), or null
+    /// The status code of the reply's status line ("HTTP/1.x 404 ..." gives
+    /// 404), once its header has ended; 0 before, and for a reply that does
+    /// not begin with a status line.
+    int status;
+    /// 1 once the request is done (state TUV_WEB_DONE) with the reply whole:
+    /// a status line, a header that ended, and exactly the body bytes its
+    /// Content-Length gave (with no Content-Length, whatever came before the
+    /// server closed). 0 while in progress, after a failure, and for a reply
+    /// cut short or without a status line.
+    int complete;
 };
 
 /// Lifetime of the client: nothing to prepare or release; init returns 0.
@@ -61,7 +84,8 @@ int tuv_web_init(void);
 void tuv_web_deinit(void);  ///< nothing to release
 
 /// GET when body_len is 0, else POST of body as a form. Never null unless out
-/// of memory; on failure the returned request already has error 1.
+/// of memory; on failure the returned request already has error 1 (a port
+/// outside 1 to TUV_WEB_PORT_MAX is refused so, with a message).
 WebRequest *tuv_web_create(const char *host, int port, const char *path,
                            const char *body, int body_len, int timeout);
 /// One non-blocking step: 0 while in progress, 1 when finished or failed.

@@ -53,7 +53,12 @@ static void draw_spinner(int cx, int cy) {
 static void poll_request() {
     if (!request || !tuv_web_poll(request)) return;
     if (request->error)
-        status = "The request failed";
+        status = "The request failed";  // no answer: no server, or the connection broke
+    else if (request->status != 200)    // an answer, but not the scores (0: not HTTP)
+        status = request->status ? "The server answered " + std::to_string(request->status)
+                                 : std::string("The answer is not HTTP");
+    else if (!request->complete)
+        status = "The answer was cut short";
     else if (json_decode(answer, request->data, request->len) != 0)
         status = "The answer is not JSON";
     else

@@ -22,12 +22,13 @@ static PageRequest page_requests[PAGE_REQUESTS];
 // Bodies up to 64 KiB come whole, larger ones as their length and hash.
 EM_JS(void, page_report, (int id, int error, int state, int header_len, const char *head,
                           const char *data, int len, const int *states, int nstates,
-                          const char *type, const char *lower, int stable), {
+                          const char *type, const char *lower, int stable, int status, int complete), {
     var body = HEAPU8.subarray(data, data + len);
     var hash = 0x811c9dc5;
     for (var i = 0; i < len; i++) hash = Math.imul(hash ^ body[i], 16777619) >>> 0;
     window.httpDone(id, {
         error: error, state: state, header_len: header_len, len: len, hash: hash, stable: stable,
+        status: status, complete: complete,
         head: String.fromCharCode.apply(null, HEAPU8.subarray(head, head + header_len)),
         body: len <= 65536 ? Array.from(body) : null,
         states: Array.from(HEAP32.subarray(states >> 2, (states >> 2) + nstates)),
@@ -50,7 +51,8 @@ static void page_finish(int id) {
     WebRequest before = *r;
     int stable = tuv_web_poll(r) == 1 && memcmp(&before, r, sizeof before) == 0;
     page_report(id, r->error, r->state, r->header_len, r->response.buf ? r->response.buf : "",
-                r->data ? r->data : "", r->len, p->states, p->nstates, type, lower, stable);
+                r->data ? r->data : "", r->len, p->states, p->nstates, type, lower, stable, r->status,
+                r->complete);
     tuv_web_destroy(r);
     p->r = nullptr;
 }

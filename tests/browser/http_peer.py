@@ -9,6 +9,8 @@ Serves the test page's files from <folder> and these paths:
   /cut         promises 1000 body bytes, sends the header, later 10 bytes, closes
   /unended     an HTTP/1.0 reply without Content-Length, ended by closing
   /nothing     closes without a reply
+  /status?code=N  that status, its Content-Length and the body "status N"
+  /headless    a reply with no status line: a text, then the close
 With a certificate and its key (PEM files) it speaks https instead.
 Prints the port, then serves until terminated.  Usage: http_peer.py <folder> [<cert> <key>]
 """
@@ -62,6 +64,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.flush()
         elif url.path == "/nothing":
             self.close_connection = True
+        elif url.path == "/status":
+            code = int(urllib.parse.parse_qs(url.query)["code"][0])
+            body = b"status %d\n" % code
+            self._reply(code, body, [("Content-Length", str(len(body)))])
+        elif url.path == "/headless":
+            self.wfile.write(b"scores: 1 2 3\n")
+            self.wfile.flush()
         else:
             super().do_GET()
 

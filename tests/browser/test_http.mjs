@@ -55,9 +55,11 @@ async function request(page, port, p, body = null, timeout = 30) {
 }
 
 // A finished request: what the desktop client gives for the same exchange.
-function assertDone(r) {
+function assertDone(r, status = 200) {
   assert.equal(r.error, 0, r.log.join('\n'));
   assert.equal(r.state, DONE);
+  assert.equal(r.status, status);
+  assert.equal(r.complete, 1);
   assert.equal(r.states[0], 1);
   assert.deepEqual(r.states, [1, SENDING, RECEIVING, DONE].filter((s) => r.states.includes(s)));
   assert.equal(r.stable, 1);
@@ -65,6 +67,7 @@ function assertDone(r) {
 }
 function assertFailed(r, state, log) {
   assert.equal(r.error, 1);
+  assert.equal(r.complete, 0);
   assert.equal(r.state, state);
   assert.equal(r.stable, 1);
   assert.deepEqual(r.log, log);
@@ -133,11 +136,22 @@ const cases = [
     assert.equal(r.contentType, 'text/plain');
     assert.deepEqual(r.body, bytes('partial'));
   }],
-  ['an error status is a complete response with its body', async (page, port) => {
+  ['an error status is a complete response with its body and its code', async (page, port) => {
     const r = await request(page, port, '/no-such-file');
-    assertDone(r);
+    assertDone(r, 404);
     assert.match(r.head, /^HTTP\/1\.0 404 /);
     assert.ok(r.len > 0);
+    for (const code of [500, 503]) {
+      const e = await request(page, port, `/status?code=${code}`);
+      assertDone(e, code);
+      assert.deepEqual(e.body, bytes(`status ${code}\n`));
+    }
+  }],
+  ['a reply without a status line fails with no status', async (page, port) => {
+    const r = await request(page, port, '/headless');
+    // the browser refuses such a reply as a broken connection
+    assert.equal(r.status, 0);
+    assertFailed(r, r.state, r.state === SENDING ? ['send: Network error', 'send error!!'] : ['recv: Network error']);
   }],
 ];
 

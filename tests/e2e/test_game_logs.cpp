@@ -1,7 +1,8 @@
 // TUV_LOG on real runs of the game (a copy beside its own data folder, a
-// first run with no saves yet): start, a game played, Control+Q. Quiet
-// prints nothing at all, errors prints nothing on a normal run, and a real
-// failure (an image gone from the data folder) still prints under errors.
+// first run with no saves yet): start, a game played, Control+Q. Unset, the
+// game prints every line it always has; quiet prints nothing at all, errors
+// prints nothing on a normal run, and a real failure (an image gone from the
+// data folder) still prints under errors.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,13 +26,15 @@ TEST(GameLogs, LevelsOnAFirstRunPlayedAndQuit) {
         bool stdout_empty;
         const char *expect;  // a line the log holds; null: the log is empty
     } cases[] = {
+        {nullptr, nullptr, false, "trying load"},  // unset: the game's every line, as it always printed
         {"quiet", nullptr, true, nullptr},
         {"errors", nullptr, false, nullptr},
         {"errors", "bg.png", false, "bg.png"},
         {"quiet", "bg.png", true, nullptr},
     };
     for (auto &c : cases) {
-        SCOPED_TRACE(std::string("TUV_LOG=") + c.level + (c.remove ? std::string(" without ") + c.remove : ""));
+        SCOPED_TRACE(std::string("TUV_LOG=") + (c.level ? c.level : "(unset)") +
+                     (c.remove ? std::string(" without ") + c.remove : ""));
         TempDir root, home;
         // <root>/bin/glorps finds its data in <root>/Resources.
         ASSERT_EQ(run({"mkdir", "-p", root.file("bin")}), 0);
@@ -41,7 +44,8 @@ TEST(GameLogs, LevelsOnAFirstRunPlayedAndQuit) {
             ASSERT_EQ(run({"rm", root.file(std::string("Resources/") + c.remove)}), 0);
         }
 
-        setenv("TUV_LOG", c.level, 1);
+        if (c.level) setenv("TUV_LOG", c.level, 1);
+        else unsetenv("TUV_LOG");
         Session game(home);
         game.program = root.file("bin/glorps");
         game.ready = "";
@@ -55,7 +59,11 @@ TEST(GameLogs, LevelsOnAFirstRunPlayedAndQuit) {
 
         EXPECT_TRUE(testsupport::file_exists(game.doc("state.dat"))) << "the run saved";
         const std::string log = game.log();
-        if (c.expect) {
+        if (!c.level) {
+            for (const char *chatter : {"trying load", "driver_tex_load", "file not found"})
+                EXPECT_NE(log.find(chatter), std::string::npos) << chatter << " not in\n" << log;
+            EXPECT_NE(game.out().find("SDL Runtime Version: "), std::string::npos) << game.out();
+        } else if (c.expect) {
             EXPECT_NE(log.find(std::string("stbi_load failed ") + root.file("Resources/") + c.expect), std::string::npos)
                 << log;
             for (const char *chatter : {"trying load", "driver_tex_load", "sizeof(", "file not found", "res: "})

@@ -201,7 +201,9 @@ def expect(cond, msg):
 # ---- the three examples ------------------------------------------------------
 
 def check_window(args):
-    ex = Example(args, "window")
+    # a sound device that plays to nowhere: with no card at all, that would be
+    # something wrong, and said
+    ex = Example(args, "window", env={"ALSOFT_DRIVERS": "null"})
     s = ex.shot()
     ball = near(0xffd020, 40)
     expect(near(0x203040)(s.at(4, 4)), "window: background %r" % (s.at(4, 4),))
@@ -216,6 +218,10 @@ def check_window(args):
     expect(s.count(257, 100, 304, 136, ball) == 0, "window: balls outside the nested clip")
     expect(s.count(76, 172, 108, 220, ball) > 100, "window: no bobbing ball")
     ex.quit()
+    # A framework program that sets no log level says nothing when nothing is wrong.
+    env_level = os.environ.get("TUV_LOG")
+    expect(env_level is not None or (ex.stdout(), ex.stderr_tail()) == ("", ""),
+           "window: output on a run where nothing was wrong: %r %r" % (ex.stdout(), ex.stderr_tail()))
 
 
 def button_centres(s):
@@ -296,6 +302,15 @@ def check_http(args):
         rows = s.count(60, 48, 260, 114, near(0x304050, 6)) + s.count(60, 48, 260, 114, near(0x283848, 6))
         expect(rows > 4000, "http: no table of scores (%d)" % rows)
         expect(s.count(60, 48, 260, 114, lit) > 100, "http: no names in the table")
+        ex.quit()
+        # A page the server does not have: its 404 (whose body is still the
+        # scores' JSON) is said as such, and no table is shown.
+        ex = Example(args, "http", ["127.0.0.1", str(server.server_address[1]), "/missing.json"])
+        ex.wait_stdout("The server answered 404")
+        time.sleep(0.3)
+        s = ex.shot()
+        rows = s.count(60, 48, 260, 114, near(0x304050, 6)) + s.count(60, 48, 260, 114, near(0x283848, 6))
+        expect(rows == 0, "http: a table of scores shown for a 404 (%d)" % rows)
         ex.quit()
     finally:
         release.set()
@@ -583,9 +598,16 @@ def check_web(args):
                    check=True, stdout=subprocess.DEVNULL)
     copy_source(args)
     build_dir = os.path.join(args.build, "web")
-    subprocess.run(["emcmake", "cmake", "-S", args.source, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
-                    "-DCMAKE_FIND_ROOT_PATH=" + stage],
-                   check=True, stdout=subprocess.DEVNULL)
+    # No build type given: the framework's package makes it a release build, and says so.
+    if os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+        os.remove(os.path.join(build_dir, "CMakeCache.txt"))  # a type kept from the last run would hide it
+    configure = subprocess.run(["emcmake", "cmake", "-S", args.source, "-B", build_dir,
+                                "-DCMAKE_FIND_ROOT_PATH=" + stage],
+                               check=True, capture_output=True, text=True).stdout
+    expect("tuvcode: no CMAKE_BUILD_TYPE given: building the web program as Release" in configure,
+           "web: configuring without a build type did not say it builds Release:\n" + configure)
+    with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
+        expect("CMAKE_BUILD_TYPE:STRING=Release\n" in f.read(), "web: the build type is not Release")
     subprocess.run(["cmake", "--build", build_dir, "-j2"], check=True, stdout=subprocess.DEVNULL,
                    env=dict(os.environ, NODE_PATH="/usr/share/nodejs"))
     sites = {name: os.path.join(build_dir, name, "site") for name in EXAMPLES}

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "../../tuvcode/util/tuv_log.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -72,3 +74,8 @@ std::string FdCapture::finish() {
 }
 
 } // namespace testsupport
+
+// The framework's tests read its step-by-step lines too: in a test program
+// every line prints, as in the game, unless TUV_LOG or the test says
+// otherwise. Programs a test starts keep their own default.
+[[maybe_unused]] static const bool _tests_log_everything = (driver_log_default(DRIVER_LOG_DEBUG), true);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """HTTP/1.0 peer for the web client tests, on 127.0.0.1 only.
 
-GET /<name> answers with the bytes of <folder>/<name>; POST answers with the
+GET /<name> answers with the bytes of <folder>/<name>, GET /status/<code>
+with that status, its Content-Length and the body "status <code>"; POST answers with the
 request body unchanged and reports the request's Host and Content-Type in
 X-Got-Host and X-Got-Type. Prints the port it listens on, then serves until
 it is terminated.  Usage: web_peer.py <folder>
@@ -28,6 +29,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         reply(self, status, body, extra)
 
     def do_GET(self):
+        if self.path.startswith("/status/"):
+            code = int(self.path[8:])
+            body = b"status %d\n" % code
+            self._reply(code, body, [("Content-Length", str(len(body)))])
+            return
         name = os.path.basename(self.path.split("?", 1)[0])
         try:
             with open(os.path.join(FOLDER, name), "rb") as f:

@@ -17,10 +17,13 @@ using testsupport::capture_stderr;
 
 namespace {
 
-// Forgets the level, so the next line reads TUV_LOG again (null: unset).
+// Forgets the level and the program's default, as a program starts, so the
+// next line reads TUV_LOG again (null: unset).
 void restart_log(const char *env) {
     if (env) setenv("TUV_LOG", env, 1);
     else unsetenv("TUV_LOG");
+    tuv_log_detail::chosen = false;
+    tuv_log_detail::fallback = DRIVER_LOG_ERRORS;
     tuv_log_detail::current = -1;
 }
 
@@ -61,8 +64,8 @@ TEST_F(DriverLog, TuvLogPicksWhatPrints) {
         const char *env;
         std::string first, again;  // two rounds of one line per level
     } cases[] = {
-        {nullptr, all, all},  // unset: everything, as before there were levels
-        {"", all, all},
+        {nullptr, "e\n", "e\n"},  // unset: errors only, a run with nothing wrong says nothing
+        {"", "e\n", "e\n"},
         {"debug", all, all},
         {"info", "e\ni\n", "e\ni\n"},
         {"errors", "e\n", "e\n"},
@@ -76,6 +79,40 @@ TEST_F(DriverLog, TuvLogPicksWhatPrints) {
         EXPECT_EQ(one_line_each(), c.first);
         EXPECT_EQ(one_line_each(), c.again);
     }
+}
+
+// A program's own default (the game's: every line) holds while TUV_LOG is
+// unset; TUV_LOG and driver_log_level still win over it, whenever it is set.
+TEST_F(DriverLog, ProgramDefaultGivesWayToTuvLog) {
+    const std::string all = "e\ni\nd\n";
+    struct {
+        const char *env;
+        int fallback;
+        std::string out;
+    } cases[] = {
+        {nullptr, DRIVER_LOG_DEBUG, all},
+        {nullptr, DRIVER_LOG_INFO, "e\ni\n"},
+        {nullptr, DRIVER_LOG_QUIET, ""},
+        {nullptr, 42, all},  // clamped
+        {"errors", DRIVER_LOG_DEBUG, "e\n"},
+        {"quiet", DRIVER_LOG_DEBUG, ""},
+        {"debug", DRIVER_LOG_ERRORS, all},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(c.env ? c.env : "(unset)") + " over " + std::to_string(c.fallback));
+        restart_log(c.env);
+        driver_log_default(c.fallback);
+        EXPECT_EQ(one_line_each(), c.out);
+    }
+    // set after a line was logged, it still takes effect
+    restart_log(nullptr);
+    EXPECT_EQ(one_line_each(), "e\n");
+    driver_log_default(DRIVER_LOG_DEBUG);
+    EXPECT_EQ(one_line_each(), all);
+    // a level the program set wins over its default
+    driver_log_level(DRIVER_LOG_ERRORS);
+    driver_log_default(DRIVER_LOG_DEBUG);
+    EXPECT_EQ(one_line_each(), "e\n");
 }
 
 TEST_F(DriverLog, SetLevelWinsOverTuvLogAndIsClamped) {

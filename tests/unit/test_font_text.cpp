@@ -44,6 +44,7 @@ protected:
         ASSERT_EQ(f, 1);
     }
     void TearDown() override {
+        font_filter_set(1);  // the default, whatever a test left
         font_deinit();
         gfx_deinit();
     }
@@ -139,6 +140,25 @@ TEST_F(FontText, FilterMasksListedWordsInAnyCase) {
     EXPECT_STREQ(_font_filter(nullptr), "");
     // measuring and wrapping see the masked text
     EXPECT_EQ(font_get_width(f, "fuck"), font_get_width(f, "****"));
+}
+
+// Off, the filter hands every text back as written (still cut to size), and
+// widths, wrapping and carets follow it; on again, it masks again. The
+// setting outlives the font layer.
+TEST_F(FontText, FilterOffShowsTextAsWritten) {
+    font_filter_set(0);
+    font_deinit();  // as a video reset does
+    font_init();
+    capture_stderr([&] { f = font_load("f"); });
+    for (const char *text : {"Scunthorpe United", "Fukuoka", "fire retardant", "SHIT happens", ""})
+        EXPECT_STREQ(_font_filter(text), text);
+    EXPECT_EQ(font_get_width(f, "shit"), 34) << "s, h and t 10 wide, i 4: not four stars";
+    EXPECT_EQ(font_crect(f, "shit", 3, 0, FONT_ALIGN_LEFT).x, 24);
+    std::string big(5000, 'x');
+    EXPECT_EQ(strlen(_font_filter(big.c_str())), (size_t)(FONT_TEXT_MAX - 1));
+    font_filter_set(1);
+    EXPECT_STREQ(_font_filter("Scunthorpe United"), "S****horpe United");
+    EXPECT_EQ(font_get_width(f, "shit"), 40);
 }
 
 TEST_F(FontText, OverlongTextsAreCutNotOverrun) {

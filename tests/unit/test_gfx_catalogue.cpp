@@ -128,6 +128,28 @@ TEST_F(GfxCatalogue, NoCatalogueMeansEveryNameIsMissing) {
     EXPECT_EQ(log, "trying load img ball\nunable to find img ball\n");
 }
 
+// A catalogue cut short (or broken part way): what came before the fault is
+// used, what came after it is missing, and the fault is said once.
+TEST_F(GfxCatalogue, BrokenCatalogueKeepsTheEntriesBeforeTheFault) {
+    gfx_deinit();
+    const std::string whole = CATALOGUE;
+    dir.catalogue(whole.substr(0, whole.find("\"orphan\"") + 12));  // cut inside "orphan"
+    int sheet = -1, ball = -1, thin = -1;
+    std::string log = capture_stderr([&] {
+        gfx_init();
+        sheet = gfx_tex_load("sheet");
+        ball = gfx_img_load("ball");
+        thin = gfx_img_load("thin");
+    });
+    EXPECT_GT(sheet, 0);
+    EXPECT_GT(ball, 0);
+    EXPECT_EQ(gfx_img_get_width(ball), 40);
+    EXPECT_EQ(thin, 0) << "after the fault";
+    EXPECT_NE(log.find("cannot read the asset catalogue ../data/data.json: it is not valid JSON\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("unable to find img thin\n"), std::string::npos) << log;
+}
+
 // A catalogue with more textures and images than the tables hold.
 TEST(GfxCatalogueFull, TablesRefuseOnceFullAndReportEachName) {
     gfx_test_driver_headless();

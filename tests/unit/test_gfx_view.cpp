@@ -167,7 +167,7 @@ TEST(GfxDown, CallsWhileDownDoNothing) {
     EXPECT_EQ(gfx_tex_load("anything"), 0);
     gfx_img_blit(1, 0, 0, 0, 0);
     gfx_fill(0xffffff, 0, 0, 10, 10);
-    gfx_tex_box(1, 0, 0, 30, 30, 10);
+    gfx_tex_box(1u, 0, 0, 30, 30, 10);
     gfx_deinit(); // twice is fine
     EXPECT_EQ(_gfx, nullptr);
 }

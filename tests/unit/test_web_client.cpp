@@ -202,6 +202,7 @@ TEST(WebRaw, SilentServerTimesOutSlowServerDoesNot) {
     EXPECT_EQ(run(r), "timeout :: state = 3\n");
     EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(r->error, 1);
+    EXPECT_EQ(r->complete, 0);
     EXPECT_EQ(tuv_web_poll(r), 1); // a failed request stays failed, silently
     done.set_value();
     tuv_web_destroy(r);
@@ -272,6 +273,91 @@ TEST(WebRaw, EarlyCloseGivesEmptyBody) {
     EXPECT_EQ(r->header_len, 0);
     EXPECT_EQ(r->len, 0);
     EXPECT_EQ(std::string(r->response.buf, (size_t)r->response.len), "HTTP/1.0 200 OK\r\n");
+    tuv_web_destroy(r);
+}
+
+// What the caller learns of each kind of reply: the status line's code, and
+// whether the body came whole (Content-Length honoured). None is an error:
+// the exchange itself worked.
+TEST(WebRaw, StatusAndCompletenessOfEachReply) {
+    struct {
+        const char *what, *reply;
+        int status, complete;
+        const char *body;
+    } cases[] = {
+        {"200 with its length", "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello", 200, 1, "hello"},
+        {"404 ended by closing", "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n\r\nno such page", 404, 1,
+         "no such page"},
+        {"500, length in lower case", "HTTP/1.0 500 Internal Server Error\r\ncontent-length:  3 \r\n\r\nbad", 500, 1,
+         "bad"},
+        {"reason left out, LF only", "HTTP/1.0 204\n\n", 204, 1, ""},
+        {"cut short of its length", "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789", 200, 0,
+         "0123456789"},
+        {"longer than its length", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nhello", 200, 0, "hello"},
+        {"length not a number", "HTTP/1.0 200 OK\r\nContent-Length: 5x\r\n\r\nhello", 200, 0, "hello"},
+        {"header never ended", "HTTP/1.0 200 OK\r\nX-A: 1\r\n", 200, 0, ""},
+        {"no status line", "scores: 1 2 3\n\nmore", 0, 0, "more"},
+        {"no header at all", "{\"scores\": []}", 0, 0, ""},
+        {"status code of two digits", "HTTP/1.0 20 OK\r\n\r\nx", 0, 0, "x"},
+        {"nothing at all", "", 0, 0, ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RawServer srv;
+        srv.serve([&](int conn) {
+            read_request(conn);
+            send_all(conn, c.reply);
+        });
+        WebRequest *r = tuv_web_create("127.0.0.1", srv.port, "/", nullptr, 0, 10);
+        EXPECT_EQ(r->status, 0);
+        EXPECT_EQ(r->complete, 0);
+        EXPECT_EQ(run(r), "");
+        EXPECT_EQ(r->error, 0);
+        EXPECT_EQ(r->state, TUV_WEB_DONE);
+        EXPECT_EQ(r->status, c.status);
+        EXPECT_EQ(r->complete, c.complete);
+        EXPECT_EQ(body(r), c.body);
+        tuv_web_destroy(r);
+    }
+}
+
+// The status is known as soon as the header has ended, before the body does.
+TEST(WebRaw, StatusBeforeTheBodyEnds) {
+    RawServer srv;
+    std::promise<void> more;
+    srv.serve([&](int c) {
+        read_request(c);
+        send_all(c, "HTTP/1.0 503 Busy\r\n\r\npart");
+        more.get_future().wait();
+        send_all(c, " two");
+    });
+    WebRequest *r = tuv_web_create("127.0.0.1", srv.port, "/", nullptr, 0, 10);
+    auto stop = std::chrono::steady_clock::now() + kGiveUp;
+    while (r->len < 4 && !tuv_web_poll(r) && std::chrono::steady_clock::now() < stop) usleep(500);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_EQ(r->complete, 0);
+    more.set_value();
+    EXPECT_EQ(run(r), "");
+    EXPECT_EQ(r->complete, 1);
+    EXPECT_EQ(body(r), "part two");
+    tuv_web_destroy(r);
+}
+
+TEST(WebRaw, PortOutOfRangeIsRefused) {
+    for (int port : {0, -1, 65536, 83897}) {
+        SCOPED_TRACE(port);
+        WebRequest *r = nullptr;
+        std::string err = capture_stderr([&] { r = tuv_web_create("127.0.0.1", port, "/", nullptr, 0, 10); });
+        EXPECT_EQ(err, "tuv_web_create: port " + std::to_string(port) + " is out of range (1 to 65535)\n");
+        EXPECT_EQ(r->error, 1);
+        EXPECT_EQ(r->state, TUV_WEB_CREATED);
+        EXPECT_EQ(r->sock, -1);
+        EXPECT_EQ(run(r), "");
+        tuv_web_destroy(r);
+    }
+    WebRequest *r = tuv_web_create("127.0.0.1", TUV_WEB_PORT_MAX, "/", nullptr, 0, 10);
+    EXPECT_EQ(r->error, 0);
+    EXPECT_EQ(r->state, TUV_WEB_READY);
     tuv_web_destroy(r);
 }
 
@@ -371,6 +457,8 @@ TEST_F(WebHttp, GetRoundTripIsByteExact) {
     EXPECT_EQ(r->len, (int)file.size());
     EXPECT_TRUE(body(r) == file);
     EXPECT_EQ(r->response.max, 1 << 19); // 4096 doubled up to the first size that holds it
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->complete, 1);
     char v[64];
     tuv_web_get_header(r, v, sizeof v, "Content-Type");
     EXPECT_STREQ(v, "application/octet-stream");
@@ -392,4 +480,28 @@ TEST_F(WebHttp, PostRoundTripIsByteExact) {
     tuv_web_get_header(r, v, sizeof v, "X-Got-Host");
     EXPECT_EQ(std::string(v), "127.0.0.1:" + std::to_string(port));
     tuv_web_destroy(r);
+}
+
+// What a real server's error pages look like to the caller: no error (the
+// exchange worked), the status code, the body whole.
+TEST_F(WebHttp, ErrorStatusesReachTheCaller) {
+    struct {
+        const char *path;
+        int status;
+        const char *body;
+    } cases[] = {
+        {"/no-such-file", 404, "not found\n"},
+        {"/status/500", 500, "status 500\n"},
+        {"/status/503", 503, "status 503\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        WebRequest *r = tuv_web_create("127.0.0.1", port, c.path, nullptr, 0, 10);
+        EXPECT_EQ(run(r), "");
+        EXPECT_EQ(r->error, 0);
+        EXPECT_EQ(r->status, c.status);
+        EXPECT_EQ(r->complete, 1);
+        EXPECT_EQ(body(r), c.body);
+        tuv_web_destroy(r);
+    }
 }

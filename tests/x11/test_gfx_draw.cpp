@@ -218,7 +218,7 @@ TEST_F(GfxDraw, MissingAssetsAreReportedOnceAndDrawNothing) {
     gfx_img_blit(lost, 0, 0, 0, 0);
     gfx_img_quad(ghost, 0, 100, 0, 100, 100, 0, 0, 0, 0, 100, 0, 0);
     gfx_tex_blit(gfx_tex_get_id(nofile), 0, 0, 100, 100);
-    gfx_tex_box(0, 0, 0, 90, 90, 30);
+    gfx_tex_box(0u, 0, 0, 90, 90, 30);
     grab();
     int inside = 0, outside = 0;
     count_lit(0, 0, 0, 0, &inside, &outside);

@@ -3,8 +3,11 @@
 /// driver's few on standard output) go through one level. The environment
 /// variable TUV_LOG sets the level a program starts with: `quiet` (nothing),
 /// `errors` (only real failures), `info` (also what the program chose or
-/// fell back to) or `debug` (everything); unset, every line prints, as
-/// `debug`. driver_log_level changes it at run time and wins over TUV_LOG.
+/// fell back to) or `debug` (everything). Unset, a program logs errors only,
+/// so a run where nothing is wrong prints nothing; a program that wants more
+/// by default says so with driver_log_default, which TUV_LOG still
+/// overrides. driver_log_level changes the level at run time and wins over
+/// both.
 /// Header-only, so that every module shares the level without linking the
 /// driver; safe to call from any thread.
 #pragma once
@@ -28,12 +31,20 @@ namespace tuv_log_detail {
 
 // -1 until TUV_LOG has been read or a level set.
 inline std::atomic<int> current{-1};
+// The level while TUV_LOG is unset (driver_log_default).
+inline std::atomic<int> fallback{DRIVER_LOG_ERRORS};
+// Whether driver_log_level has set the level (it then wins over the rest).
+inline std::atomic<bool> chosen{false};
 
-// The level TUV_LOG names; unset gives debug. An unknown value is said once
-// and taken as unset, so a typo never hides a failure.
+inline int clamp(int level) {
+    return level < DRIVER_LOG_QUIET ? DRIVER_LOG_QUIET : level > DRIVER_LOG_DEBUG ? DRIVER_LOG_DEBUG : level;
+}
+
+// The level TUV_LOG names; unset gives the program's default. An unknown
+// value is said once and taken as debug, so a typo never hides a failure.
 inline int from_env() {
     const char *v = getenv("TUV_LOG");
-    if (!v || !*v) return DRIVER_LOG_DEBUG;
+    if (!v || !*v) return fallback.load();
     static const char *const names[] = {"quiet", "errors", "info", "debug"};
     for (int i = 0; i < 4; i++)
         if (strcmp(v, names[i]) == 0) return i;
@@ -46,12 +57,20 @@ inline int from_env() {
 
 /// Sets the log level (DRIVER_LOG_*; values outside are clamped).
 inline void driver_log_level(int level) {
-    tuv_log_detail::current = level < DRIVER_LOG_QUIET ? DRIVER_LOG_QUIET
-                          : level > DRIVER_LOG_DEBUG ? DRIVER_LOG_DEBUG
-                                                     : level;
+    tuv_log_detail::chosen = true;
+    tuv_log_detail::current = tuv_log_detail::clamp(level);
 }
 
-/// The current log level: the last one set, else TUV_LOG's.
+/// The level the program logs at while TUV_LOG is unset (DRIVER_LOG_*;
+/// clamped): DRIVER_LOG_ERRORS unless a program says otherwise, best at the
+/// start of main. TUV_LOG, and driver_log_level, still win over it.
+inline void driver_log_default(int level) {
+    tuv_log_detail::fallback = tuv_log_detail::clamp(level);
+    if (!tuv_log_detail::chosen) tuv_log_detail::current = -1;  // read again with the new default
+}
+
+/// The current log level: the last one set, else TUV_LOG's, else the
+/// program's default.
 inline int driver_log_get_level() {
     int level = tuv_log_detail::current.load(std::memory_order_relaxed);
     if (level < 0) {
