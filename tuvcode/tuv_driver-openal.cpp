@@ -3,7 +3,9 @@
 // Owns the OpenAL Soft device and context and two numbered tables. A sample
 // is an OpenAL buffer decoded whole through tuv_driver-decode (format found
 // from the content); each play of it starts two OpenAL sources, one at the
-// far left and one at the far right, sharing the volume by the pan. A stream
+// far left and one at the far right, sharing the volume by the pan. A play
+// replaces the sample's last play; a voice plays beside the sample's other
+// voices, up to DRIVER_AUDIO_VOICES. Pitch is each source's AL_PITCH. A stream
 // is one OpenAL source fed by its open decoder: a few small buffers stay
 // queued and are refilled as they play, the sound looping from its start.
 // Pan is the source's position on the x axis relative to the listener
@@ -81,8 +83,9 @@ enum {
     AUDIO_STREAM_PRIMED = 2,             // buffers decoded at once by a load or a play
     AUDIO_SERVICE_MS = 40,               // the worker's refill period; far below a queue's length
     // Sources the context is asked for. The game plays at most five mono
-    // samples (two sources a play) and one stereo music stream at once.
-    AUDIO_MONO_SOURCES = 16,
+    // samples (two sources a play) and one stereo music stream at once; a
+    // program's voices take two sources each, DRIVER_AUDIO_VOICES a sample.
+    AUDIO_MONO_SOURCES = 64,
     AUDIO_STEREO_SOURCES = 4,
     AUDIO_CONTEXT_ATTRS = 16,            // room in a context's attribute list
 };
@@ -126,6 +129,9 @@ struct _AudioData {
     ALuint samples[AUDIO_TABLE_SIZE];     // sample id -> its decoded buffer; 0 empty
     int sample_count;                     // id the next successful sample load gets
     ALuint sample_sounds[AUDIO_TABLE_SIZE][AUDIO_SAMPLE_PLAYBACKS];  // sources of the last play of each sample; 0 none
+    ALuint sample_voices[AUDIO_TABLE_SIZE][DRIVER_AUDIO_VOICES][AUDIO_SAMPLE_PLAYBACKS];  // sources of each sample's voices; 0 none
+    unsigned long long voice_started[AUDIO_TABLE_SIZE][DRIVER_AUDIO_VOICES];  // when each voice started, in voice_clock ticks
+    unsigned long long voice_clock;       // counts voice starts: the smallest start is the oldest voice
     _AudioStream streams[AUDIO_TABLE_SIZE];  // stream id -> its stream; source 0 empty
     int stream_count;                     // id the next stream load returns
     ALCdevice *engine;                    // the open output device; null when none could be opened
@@ -199,6 +205,19 @@ static void _audio_set_volume(ALuint source, float volume) {
     if (!(volume > 0.0f)) volume = 0.0f;
     if (volume > 1.0f) volume = 1.0f;
     alSourcef(source, AL_GAIN, volume);
+}
+
+static void _audio_set_pitch(ALuint source, float pitch) {
+    if (!(pitch == pitch)) pitch = 1.0f;
+    pitch = std::max(DRIVER_AUDIO_PITCH_MIN, std::min(DRIVER_AUDIO_PITCH_MAX, pitch));
+    alSourcef(source, AL_PITCH, pitch);
+}
+
+// True when the playback has played to its end (or never started).
+static bool _audio_finished(ALuint source) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_STOPPED || state == AL_INITIAL;
 }
 
 // A new centred playback, not yet playing: of buffer, or with an empty queue
@@ -501,6 +520,8 @@ void _driver_audio_deinit() {
     if (a->engine) {
         for (int i = 0; i < AUDIO_TABLE_SIZE; i++) {
             for (int k = 0; k < AUDIO_SAMPLE_PLAYBACKS; k++) _audio_release(&a->sample_sounds[i][k]);
+            for (auto &voice : a->sample_voices[i])
+                for (ALuint &source : voice) _audio_release(&source);
             _audio_stream_release(&a->streams[i]);
             _audio_decoder_close(a->streams[i].reader.decoder);
         }
@@ -565,15 +586,21 @@ static void _audio_play_together(const ALuint *sources, int n) {
     }
 }
 
-void driver_audio_sample_play(int id, float volume, float pan) {
-    std::unique_lock<std::mutex> hold;
-    _AudioData *a = _audio_hold(hold);
-    if (id < 1 || !a || !a->engine) return;
-    if (id >= AUDIO_TABLE_SIZE || !a->samples[id]) {
-        driver_log(DRIVER_LOG_ERRORS, "sound_play error: %d - missing sample\n", id);
-        return;
+// Frees every sample playback that has played to its end, with the lock
+// held: for a play that found no source free.
+static void _audio_reclaim(_AudioData *a) {
+    for (int i = 1; i < a->sample_count && i < AUDIO_TABLE_SIZE; i++) {
+        for (ALuint &source : a->sample_sounds[i])
+            if (source && _audio_finished(source)) _audio_release(&source);
+        for (auto &voice : a->sample_voices[i])
+            for (ALuint &source : voice)
+                if (source && _audio_finished(source)) _audio_release(&source);
     }
-    ALuint *sounds = a->sample_sounds[id];
+}
+
+// Starts one play of the sample on the sources in sounds (released first)
+// and says whether one started. With the lock held.
+static bool _audio_sample_start(_AudioData *a, int id, ALuint *sounds, float volume, float pan, float pitch) {
     for (int k = 0; k < AUDIO_SAMPLE_PLAYBACKS; k++) _audio_release(&sounds[k]);
     if (!(pan >= -1.0f)) pan = -1.0f;  // NaN too
     if (pan > 1.0f) pan = 1.0f;
@@ -587,12 +614,56 @@ void driver_audio_sample_play(int id, float volume, float pan) {
     int n = 0;
     for (int k = 0; k < AUDIO_SAMPLE_PLAYBACKS; k++) {
         sounds[k] = _audio_playback(a->samples[id]);
+        if (!sounds[k] && k == 0) {  // every source taken: those whose play ended are freed
+            _audio_reclaim(a);
+            sounds[k] = _audio_playback(a->samples[id]);
+        }
         if (!sounds[k]) continue;
         _audio_set_pan(sounds[k], side[k]);
         _audio_set_volume(sounds[k], (float)((double)volume * share[k]));
+        _audio_set_pitch(sounds[k], pitch);
         start[n++] = sounds[k];
     }
     _audio_play_together(start, n);
+    return n > 0;
+}
+
+// The started record with its lock held and a sample to play, or null
+// (with the "missing sample" line for an empty slot).
+static _AudioData *_audio_sample(std::unique_lock<std::mutex> &hold, int id) {
+    _AudioData *a = _audio_hold(hold);
+    if (id < 1 || !a || !a->engine) return nullptr;
+    if (id >= AUDIO_TABLE_SIZE || !a->samples[id]) {
+        driver_log(DRIVER_LOG_ERRORS, "sound_play error: %d - missing sample\n", id);
+        return nullptr;
+    }
+    return a;
+}
+
+void driver_audio_sample_play(int id, float volume, float pan) { driver_audio_sample_play_pitch(id, volume, pan, 1.0f); }
+
+void driver_audio_sample_play_pitch(int id, float volume, float pan, float pitch) {
+    std::unique_lock<std::mutex> hold;
+    _AudioData *a = _audio_sample(hold, id);
+    if (a) _audio_sample_start(a, id, a->sample_sounds[id], volume, pan, pitch);
+}
+
+void driver_audio_sample_voice(int id, float volume, float pan, float pitch) {
+    std::unique_lock<std::mutex> hold;
+    _AudioData *a = _audio_sample(hold, id);
+    if (!a) return;
+    // a voice that has ended, else the oldest
+    int pick = 0;
+    for (int v = 0; v < DRIVER_AUDIO_VOICES; v++) {
+        const ALuint *voice = a->sample_voices[id][v];
+        if (!voice[0] || _audio_finished(voice[0])) {
+            pick = v;
+            break;
+        }
+        if (a->voice_started[id][v] < a->voice_started[id][pick]) pick = v;
+    }
+    if (_audio_sample_start(a, id, a->sample_voices[id][pick], volume, pan, pitch))
+        a->voice_started[id][pick] = ++a->voice_clock;
 }
 
 // ---- streams ----------------------------------------------------------------------------
@@ -744,6 +815,13 @@ void driver_audio_stream_volume(int id, float volume) {
     _AudioStream *s = _audio_stream(a, id, "stream_volume");
     if (!s) return;
     _audio_set_volume(s->source, volume);
+}
+
+void driver_audio_stream_pitch(int id, float pitch) {
+    std::unique_lock<std::mutex> hold;
+    _AudioData *a = _audio_hold(hold);
+    _AudioStream *s = _audio_stream(a, id, "stream_pitch");
+    if (s) _audio_set_pitch(s->source, pitch);
 }
 
 float driver_audio_stream_len(int id) {
