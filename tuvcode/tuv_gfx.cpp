@@ -121,6 +121,36 @@ static var _gfx_member(var &entry, const char *key) {
     return entry._dict_has_string(key) ? entry[key] : var();
 }
 
+// Says once, at its first load, what an image entry lacks to be drawn: its
+// texture (not named, or not in the catalogue), its "rect" in the texture,
+// its natural size "shape" (needed when drawn at w or h 0). Only w and h
+// count; a missing x or y reads as 0, as a rect object's keys do.
+static void _gfx_img_check(const char *name, var &entry, var &texture) {
+    if (texture.type != VAR_STRING)
+        driver_log(DRIVER_LOG_ERRORS, "img %s: no \"texture\" names its picture; it draws nothing\n", name);
+    else if (!_gfx_entry(*_gfx->json, texture.c_str()))
+        driver_log(DRIVER_LOG_ERRORS, "img %s: its texture %s is not in the catalogue; it draws nothing\n", name,
+                   texture.c_str());
+    const struct { const char *key, *what, *without; } rects[] = {
+        {"rect", "its x, y, w, h in the texture", "it draws nothing"},
+        {"shape", "its natural w, h", "at its natural size (w or h of 0) it draws nothing"},
+    };
+    for (const auto &r : rects) {
+        var rect = _gfx_member(entry, r.key);
+        if (rect.type != VAR_DICT) {
+            driver_log(DRIVER_LOG_ERRORS, "img %s: no \"%s\" (%s); %s\n", name, r.key, r.what, r.without);
+            continue;
+        }
+        for (const char *side : {"w", "h"}) {
+            var v = _gfx_member(rect, side);
+            if (v.type == VAR_NUMBER) continue;
+            driver_log(DRIVER_LOG_ERRORS, "img %s: \"%s\" has no number \"%s\"; %s\n", name, r.key, side,
+                       r.without);
+            break;
+        }
+    }
+}
+
 // Submits one textured 4-vertex strip; GL name 0 (a missing texture) draws nothing.
 static void _gfx_strip(unsigned tex, const float *verts, int dims, const float *coords) {
     if (!tex) return;
@@ -561,6 +591,7 @@ int gfx_img_load(const char *name) {
     GfxImg &img = _gfx->imgs[n];
     img.index = n;
     img.tex = gfx_tex_load(texture.c_str());
+    _gfx_img_check(name, *entry, texture);
     var rect = _gfx_member(*entry, "rect"), shape = _gfx_member(*entry, "shape");
     img.rect = _gfx_json_rect(rect);
     img.shape = _gfx_json_rect(shape);
