@@ -62,6 +62,7 @@ typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice *, ALCvoid *, ALCsizei);
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -394,6 +395,13 @@ static void _audio_refill(_AudioData *a, std::unique_lock<std::mutex> &hold, _Au
 
 // ---- helpers: device --------------------------------------------------------------
 
+// The start without a device: the game's own line (for those who read every
+// line), then one that says what it means.
+static void _audio_say_silent() {
+    driver_log(DRIVER_LOG_DEBUG, "IrrKlang init error\n");
+    driver_log(DRIVER_LOG_ERRORS, "no sound device could be opened: the program goes on silent\n");
+}
+
 // Makes the record's context on an opened device (null: no engine), with the
 // lock free: the record is not yet shared, or `opening` keeps callers out.
 // `format` lists the loopback device's output attributes (null otherwise);
@@ -424,7 +432,7 @@ static void _audio_attach(_AudioData *a, ALCdevice *device, const ALCint *format
             alcCloseDevice(device);
         }
     }
-    if (!a->engine) driver_log(DRIVER_LOG_ERRORS, "IrrKlang init error\n");
+    if (!a->engine) _audio_say_silent();
 }
 
 // A fresh record, set as the device's; null (with the start-up line) when
@@ -432,7 +440,7 @@ static void _audio_attach(_AudioData *a, ALCdevice *device, const ALCint *format
 static _AudioData *_audio_record() {
     _AudioData *a = new (std::nothrow) _AudioData();
     if (!a) {
-        driver_log(DRIVER_LOG_ERRORS, "IrrKlang init error\n");
+        _audio_say_silent();
         return nullptr;
     }
     a->sample_count = 1;
@@ -555,8 +563,10 @@ int driver_audio_sample_load(const char *path) {
     std::vector<short> pcm;
     int channels = 0, rate = 0;
     long long frames = 0;
+    const char *why = "all sample slots are in use";
     if (a->sample_count < AUDIO_TABLE_SIZE) {  // the tables change on this thread only
         _AudioDecoder *d = _audio_decoder_open_file(path);
+        why = d ? "it holds no sound" : _audio_decoder_error();
         if (d) {
             _audio_check(d, path);
             channels = _audio_decoder_channels(d);
@@ -568,12 +578,16 @@ int driver_audio_sample_load(const char *path) {
     if (frames > 0) {
         std::lock_guard<std::mutex> hold(a->lock);
         ALuint buffer = _audio_buffer(pcm, channels, rate);
+        why = "the sound device refused its samples";
         if (buffer) {
             id = a->sample_count++;
             a->samples[id] = buffer;
         }
     }
-    if (!id) driver_log(DRIVER_LOG_ERRORS, "error loading: %s\n", path);
+    if (!id) {
+        driver_log(DRIVER_LOG_ERRORS, "error loading: %s\n", path);
+        driver_log(DRIVER_LOG_ERRORS, "%s: %s\n", path, why);
+    }
     return id;
 }
 
@@ -672,13 +686,17 @@ void driver_audio_sample_voice(int id, float volume, float pan, float pitch) {
 static bool _audio_read_file(const char *path, std::vector<unsigned char> &bytes) {
     FILE *f = fopen(path, "rb");
     if (!f) {
+        const int error = errno;
         driver_log(DRIVER_LOG_ERRORS, "stream_load fopen error: %s\n", path);
+        driver_log(DRIVER_LOG_ERRORS, "%s: %s\n", path, strerror(error));
         return false;
     }
     long size = 0;
     if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
     if (size <= 0 || size > AUDIO_MAX_FILE_BYTES) {
         driver_log(DRIVER_LOG_ERRORS, "stream_load, fsize=0: %s\n", path);
+        driver_log(DRIVER_LOG_ERRORS, size > 0 ? "%s: larger than %d bytes\n" : "%s: empty file\n", path,
+                   (int)AUDIO_MAX_FILE_BYTES);
         fclose(f);
         return false;
     }
@@ -746,8 +764,11 @@ int driver_audio_stream_load(const char *path, bool from_memory) {
         if (loaded) a->streams[id] = std::move(s);
     }
     if (!read) return id;
-    if (!loaded)
+    if (!loaded) {
         driver_log(DRIVER_LOG_ERRORS, played ? "stream_load (soundSource) error: %s\n" : "stream_load (play2d) error: %s\n", path);
+        driver_log(DRIVER_LOG_ERRORS, "%s: %s\n", path,
+                   !d ? _audio_decoder_error() : played ? "it holds no sound" : "the sound device refused it");
+    }
     driver_log(DRIVER_LOG_DEBUG, "stream_load in ticks: %d\n", _driver_audio_get_ticks() - start);
     return id;
 }
