@@ -46,7 +46,8 @@ TEST_F(GfxCatalogue, FirstImageLoadLogsInOrderThenIsSilent) {
                    "trying load tex sheet\n"
                    "doing load tex sheet (1)\n"
                    "driver_tex_load " + path + "\n"
-                   "stbi_load failed " + path + "\n");
+                   "stbi_load failed " + path + "\n" +
+                   path + ": missing: there is no such file\n");
     EXPECT_EQ(gfx_img_get_width(img), 40);
     EXPECT_EQ(gfx_img_get_height(img), 20);
     EXPECT_EQ(gfx_img_get_tex(img), 0u) << "the file failed: GL name 0, still registered";
