@@ -310,6 +310,7 @@ static void _gfx_poly_add(float *pts, int n, int clip, const GfxRect &c) {
 // Lifetime and view
 
 void gfx_init() {
+    gfx_target_end();  // drawing goes back to the window before the state goes
     delete _gfx;
     _gfx = new _GfxData();
 
