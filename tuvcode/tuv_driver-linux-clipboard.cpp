@@ -6,7 +6,7 @@
 // others' requests (_driver_clip_serve); the connection also holds the
 // keyboard while the game's window is replaced (tuv_driver-linux.cpp).
 //
-// Sections (grep '\[SECTION\]'): Helpers: connection and transfers;
+// Sections (grep -n '\[SECTION\]'): Helpers: connection and transfers;
 // Clipboard.
 #include "tuv_driver-linux-private.h"
 

@@ -10,8 +10,9 @@
 // tuv_driver-linux-private.h; mipmaps come from tuv_driver-mipmaps-glu.cpp.
 // tuv_driver-sdl.cpp calls these through the hooks in tuv_driver-private.h.
 //
-// Sections: state, helpers (signals, environment), hooks for the SDL half,
-// main loop, executable path and folders, desktop services.
+// Sections (grep -n '\[SECTION\]'): State; Helpers: signals and the display;
+// Helpers: environment; Hooks for the SDL half; Main loop; Executable path
+// and folders; Desktop services.
 #include "tuv_driver-linux-private.h"
 
 #include <SDL.h>
@@ -47,7 +48,7 @@
 extern char **environ;
 
 // ---------------------------------------------------------------------------
-// State
+// [SECTION] State
 
 enum {
     DRIVER_FRAME_W = 16,             // room left for a window frame beside the contents
@@ -90,7 +91,7 @@ _DriverPlatform *_driver_platform() {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: signals and the display
+// [SECTION] Helpers: signals and the display
 
 static void _driver_on_hangup(int) { _driver_hangup = 1; }
 
@@ -116,7 +117,7 @@ static void _driver_signals_restore(_DriverPlatform *pf) {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: environment
+// [SECTION] Helpers: environment
 
 static void _driver_settings_apply(_DriverPlatform *pf) {
     for (auto &s : pf->settings)
@@ -154,7 +155,7 @@ static int _driver_display_lost(Display *) {
 }
 
 // ---------------------------------------------------------------------------
-// Hooks for the SDL half
+// [SECTION] Hooks for the SDL half
 
 void _driver_platform_init() {
     _DriverPlatform *pf = _driver_platform();
@@ -360,6 +361,8 @@ bool _driver_platform_paces_frames() { return false; }
 
 bool _driver_platform_threads() { return true; }
 
+bool _driver_platform_play_together() { return true; }  // OpenAL Soft
+
 void _driver_platform_doc_saved(const char *) {}  // fsync and rename already made it last
 
 bool _driver_platform_focus_lost(const SDL_Event &) { return false; }  // SDL's activation events say it
@@ -379,7 +382,7 @@ void _driver_platform_release_memory() {
 }
 
 // ---------------------------------------------------------------------------
-// Main loop
+// [SECTION] Main loop
 
 void driver_main_loop(bool (*frame)()) {
     while (frame()) {
@@ -387,7 +390,7 @@ void driver_main_loop(bool (*frame)()) {
 }
 
 // ---------------------------------------------------------------------------
-// Executable path and folders
+// [SECTION] Executable path and folders
 
 bool _driver_exe_path(char *buf, size_t size) {
     ssize_t n = readlink("/proc/self/exe", buf, size);
@@ -414,7 +417,7 @@ bool _driver_platform_user_data(char *buf, size_t size) {
 }
 
 // ---------------------------------------------------------------------------
-// Desktop services
+// [SECTION] Desktop services
 
 void driver_open_url(const char *url) {
     if (driver_log_on(DRIVER_LOG_INFO)) printf("Driver::weblink: %s\n", url);  // on standard output

@@ -6,7 +6,7 @@
 // between them where it has none. The names it makes go in the video
 // record, which deletes them before the window is replaced.
 //
-// Sections (grep '\[SECTION\]'): Helpers: decoding; Helpers: prefetch;
+// Sections (grep -n '\[SECTION\]'): Helpers: decoding; Helpers: prefetch;
 // Textures.
 #include "tuv_driver-private.h"
 

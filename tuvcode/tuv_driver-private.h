@@ -156,6 +156,9 @@ void _driver_video_hold_key(bool down, int sym, int mods);
 // frames): the frame timer never sleeps, and a frame early for its step
 // runs none.
 bool _driver_platform_paces_frames();
+// True when the platform's OpenAL starts several sources in one mixing step
+// (alSourcePlayv); false where it must start them one by one.
+bool _driver_platform_play_together();
 // True when the platform runs worker threads (the picture prefetch).
 bool _driver_platform_threads();
 // The calling thread makes way for the rest of the program: a worker whose
@@ -203,9 +206,10 @@ void _driver_tex_prefetch_clear();
 
 char *_driver_dirname(char *path);    // cuts path in place at its last '/' or '\\'
 const char *_driver_get_datadir();    // read-only game data
+const char *_driver_get_docdir();     // per-user documents; created when missing (driver_doc_dir)
 int _driver_fsize(const char *path);  // size in bytes (at most INT_MAX), 0 if it cannot be examined
 
-// Audio device (tuv_driver-openal.h) lifetime: driver_init / driver_deinit call these.
+// Audio device (tuv_audio.h) lifetime: driver_init / driver_deinit call these.
 // Starts opening the default output device on the audio worker and returns;
 // every other call waits for the open. A second call while started does nothing.
 void _driver_audio_init();

@@ -6,10 +6,11 @@
 // starts the audio device; it never draws. What differs between platforms
 // it asks of the platform file (tuv_driver-private.h).
 //
-// Sections: helpers (timer, video, events), lifetime, window, events and
-// keys held, timer, on-screen keyboard.
+// Sections (grep -n '\[SECTION\]'): Constants; Helpers: timer; Helpers:
+// video; Helpers: events; Lifetime; Window; Events; Timer; On-screen
+// keyboard: touch platforms only.
 #include "tuv_driver-private.h"
-#include "tuv_driver-openal.h"
+#include "tuv_audio.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -23,7 +24,7 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------
-// Constants
+// [SECTION] Constants
 
 static unsigned _driver_sdl_ticks() { return SDL_GetTicks(); }
 static void _driver_sdl_delay(unsigned ms) { SDL_Delay(ms); }
@@ -41,7 +42,7 @@ enum {
 };
 
 // ---------------------------------------------------------------------------
-// Helpers: timer
+// [SECTION] Helpers: timer
 
 // Restarts the time base and the step count.
 static void _driver_timer_restart() {
@@ -49,7 +50,7 @@ static void _driver_timer_restart() {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: video
+// [SECTION] Helpers: video
 
 static void _driver_store_surface(const SDL_Surface *s) {
     driver_set_size(s->w, s->h);
@@ -238,7 +239,7 @@ static SDL_Surface *_try_init_video(int w, int h, int fs) {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: events
+// [SECTION] Helpers: events
 
 // The keys with no ASCII or Latin-1 symbol, by SDL key symbol: the same
 // names in the desktop's SDL 1.2 headers and in Emscripten's (whose numbers
@@ -416,7 +417,7 @@ static void _driver_translate(const SDL_Event &s, Event *e) {
 }
 
 // ---------------------------------------------------------------------------
-// Lifetime
+// [SECTION] Lifetime
 
 void driver_init() {
     if (_driver) return;
@@ -434,11 +435,7 @@ void driver_init() {
     if (driver_log_on(DRIVER_LOG_DEBUG)) {  // on standard output
         printf("SDL Runtime Version: %u.%u.%u\n", linked->major, linked->minor, linked->patch);
         printf("SDL Compile Version: %u.%u.%u\n", compiled.major, compiled.minor, compiled.patch);
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-        printf("SDL_BYTEORDER == SDL_LIL_ENDIAN\n");
-#else
-        printf("SDL_BYTEORDER == SDL_BIG_ENDIAN\n");
-#endif
+        printf("SDL_BYTEORDER == %s\n", SDL_BYTEORDER == SDL_LIL_ENDIAN ? "SDL_LIL_ENDIAN" : "SDL_BIG_ENDIAN");
         fflush(stdout);
     }
 
@@ -463,7 +460,7 @@ void driver_deinit() {
 void driver_app_exit() {}
 
 // ---------------------------------------------------------------------------
-// Window
+// [SECTION] Window
 
 void driver_video_init(int w, int h, int dw, int dh, int mw, int mh, int fs) {
     if (!_driver) return;
@@ -545,7 +542,7 @@ void driver_set_aspect(float aspect) {
 }
 
 // ---------------------------------------------------------------------------
-// Events
+// [SECTION] Events
 
 // The keys held across the last restart that SDL does not know are down
 // (it would drop their release) but the platform saw let go: their release
@@ -604,7 +601,7 @@ bool driver_key_held(int sym) {
 }
 
 // ---------------------------------------------------------------------------
-// Timer
+// [SECTION] Timer
 
 void driver_timer_set(int fps) {
     if (_driver) _driver->fps = fps;
@@ -678,7 +675,7 @@ void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay) {
 }
 
 // ---------------------------------------------------------------------------
-// On-screen keyboard: touch platforms only
+// [SECTION] On-screen keyboard: touch platforms only
 
 void driver_keyboard_init(void *) {}
 void driver_keyboard_show() {}

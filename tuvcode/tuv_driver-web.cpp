@@ -10,8 +10,9 @@
 // tuv_driver-web-pre.js, and stb_image is compiled in
 // tuv_driver-web-image.cpp. No threads; never blocks the browser's thread.
 //
-// Sections: state, helpers (queue, page), hooks for the SDL half, main loop,
-// executable path and folders, desktop services.
+// Sections (grep -n '\[SECTION\]'): State; Helpers: queue; Helpers: page;
+// Hooks for the SDL half; Main loop; Executable path and folders; Desktop
+// services.
 #include "tuv_driver-private.h"
 
 #define GL_GLEXT_PROTOTYPES  // glGenerateMipmap
@@ -26,7 +27,7 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------
-// State
+// [SECTION] State
 
 enum {
     DRIVER_WEB_QUEUE = 8,  // platform events waiting for the game's next poll
@@ -59,7 +60,7 @@ static _DriverPlatform *_driver_platform() {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: queue
+// [SECTION] Helpers: queue
 
 // Queues e unless an event of its type already waits (one suspend or one
 // resize is as good as two; a resize carries the latest size).
@@ -79,7 +80,7 @@ static void _driver_web_push(const Event &e) {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: page
+// [SECTION] Helpers: page
 
 // The canvas's size on the page in device pixels: its CSS size (the page's
 // stylesheet makes it fill the window) times the device pixel ratio, so the
@@ -129,7 +130,7 @@ static void _driver_web_listen() {
 }
 
 // ---------------------------------------------------------------------------
-// Hooks for the SDL half
+// [SECTION] Hooks for the SDL half
 
 // Emscripten's SDL numbers a key by the DOM's keyCode, which in Chromium
 // gives some keys no number or another key's: Semicolon, Equal and Minus
@@ -218,6 +219,8 @@ bool _driver_platform_paces_frames() { return true; }
 
 bool _driver_platform_threads() { return false; }
 
+bool _driver_platform_play_together() { return false; }  // the page's OpenAL throws from alSourcePlayv
+
 // Pages of one site share one store: the documents are the tab's that holds
 // them (driverDocumentsLock in tuv_driver-web-pre.js). 1 while this tab holds
 // them, 0 once another tab took them over, -1 when tabs cannot be told apart.
@@ -248,7 +251,7 @@ bool _driver_platform_focus_lost(const SDL_Event &s) {
 }
 
 // ---------------------------------------------------------------------------
-// Main loop
+// [SECTION] Main loop
 
 // After each frame, once the first ones are on the page, one picture asked
 // for ahead is decoded (the page has no thread to do it meanwhile).
@@ -267,7 +270,7 @@ void driver_main_loop(bool (*frame)()) {
 }
 
 // ---------------------------------------------------------------------------
-// Executable path and folders
+// [SECTION] Executable path and folders
 
 // The page's file system mirrors the desktop layout: data is preloaded as
 // /Resources, so the program is /bin/<its game name>.
@@ -283,7 +286,7 @@ bool _driver_platform_user_data(char *buf, size_t size) {
 }
 
 // ---------------------------------------------------------------------------
-// Desktop services
+// [SECTION] Desktop services
 
 void driver_open_url(const char *url) {
     if (driver_log_on(DRIVER_LOG_INFO)) printf("Driver::weblink: %s\n", url);  // on standard output

@@ -7,8 +7,8 @@
 // back in four buffers of `_driver_process`; only the decoded catalogue is
 // kept between calls, and no file stays open.
 //
-// Sections: state, helpers (paths, files), names and caption, files and
-// folders, textures, lifetime hooks.
+// Sections (grep -n '\[SECTION\]'): State; Helpers: paths; Helpers: files;
+// Names and caption; Files and folders; Textures; Lifetime hooks.
 #include "tuv_driver-private.h"
 
 #include "util/tuv_json.h"
@@ -24,7 +24,7 @@
 #include <unistd.h>
 
 // ---------------------------------------------------------------------------
-// State
+// [SECTION] State
 
 _DriverData *_driver = nullptr;
 
@@ -42,7 +42,7 @@ enum {
 
 
 // ---------------------------------------------------------------------------
-// Helpers: paths
+// [SECTION] Helpers: paths
 
 static const char *_driver_gamename() {
     return (_driver && _driver->gamename) ? _driver->gamename : "";
@@ -71,7 +71,7 @@ static void _driver_mkdirs(const char *path) {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: files
+// [SECTION] Helpers: files
 
 static bool _driver_write_all(int fd, const void *data, size_t len) {
     const char *p = (const char *)data;
@@ -130,7 +130,7 @@ static bool _driver_save_failed(const char *path, const char *why) {
 
 
 // ---------------------------------------------------------------------------
-// Names and caption
+// [SECTION] Names and caption
 
 void driver_set_gamename(const char *name) {
     if (_driver) _driver->gamename = name;
@@ -144,7 +144,7 @@ void driver_set_caption(const char *text) {
 const char *driver_get_caption() { return _driver ? _driver->caption : ""; }
 
 // ---------------------------------------------------------------------------
-// Files and folders
+// [SECTION] Files and folders
 
 char *_driver_dirname(char *path) {
     for (char *p = path + strlen(path); p > path;) {
@@ -192,6 +192,8 @@ const char *_driver_get_docdir() {
     _driver_mkdirs(buf);
     return buf;
 }
+
+const char *driver_doc_dir() { return _driver_get_docdir(); }
 
 int _driver_fsize(const char *path) {
     struct stat st;
@@ -342,7 +344,7 @@ bool driver_doc_lock() {
 }
 
 // ---------------------------------------------------------------------------
-// Textures
+// [SECTION] Textures
 
 unsigned driver_tex_load(const char *fname) {
     const char *path = driver_data_fname(fname);
@@ -353,6 +355,6 @@ unsigned driver_tex_load(const char *fname) {
 void driver_tex_prefetch(const char *fname) { _driver_tex_prefetch_path(driver_data_fname(fname)); }
 
 // ---------------------------------------------------------------------------
-// Lifetime hooks
+// [SECTION] Lifetime hooks
 
 void driver_set_exit_hook(void (*hook)()) { _driver_process.exit_hook = hook; }

@@ -9,9 +9,9 @@
 // Render targets are EXT framebuffer objects, reached through the driver's
 // GL look-up. Their table outlives the layer (see _GfxTargets).
 //
-// Sections: state record · internal helpers · lifetime and view ·
-// coordinate conversion · focus · projection, translation, clipping ·
-// catalogue · drawing · render targets · colour and shapes
+// Sections (grep -n '\[SECTION\]'): State record; Internal helpers; Lifetime
+// and view; Coordinate conversion; Focus; Projection, translation, clipping;
+// Catalogue; Drawing; Render targets; Colour and shapes.
 #include "tuv_gfx-private.h"
 
 #include <GL/gl.h>
@@ -26,6 +26,9 @@
 
 #include "tuv_driver.h"
 #include "util/tuv_var.h"
+
+// ---------------------------------------------------------------------------
+// [SECTION] State record
 
 namespace {
 
@@ -95,7 +98,7 @@ struct _GfxTargets {
 static _GfxTargets _gfx_targets;
 
 // ---------------------------------------------------------------------------
-// Internal helpers
+// [SECTION] Internal helpers
 
 // Window and canvas sizes as the converters read them (canvas truncated).
 // Inside a render target the target is the window.
@@ -307,7 +310,7 @@ static void _gfx_poly_add(float *pts, int n, int clip, const GfxRect &c) {
 }
 
 // ---------------------------------------------------------------------------
-// Lifetime and view
+// [SECTION] Lifetime and view
 
 void gfx_init() {
     gfx_target_end();  // drawing goes back to the window before the state goes
@@ -370,7 +373,7 @@ void gfx_set_scale(float scale) {
 float gfx_get_scale() { return _gfx ? _gfx->scale : 0; }
 
 // ---------------------------------------------------------------------------
-// Coordinate conversion
+// [SECTION] Coordinate conversion
 
 GfxRect gfx_pos_to_hwpos(GfxRect r) {
     if (!_gfx) return r;
@@ -425,7 +428,7 @@ void gfx_event_correct(Event *e) {
 }
 
 // ---------------------------------------------------------------------------
-// Focus
+// [SECTION] Focus
 
 void gfx_focus(GfxRect r) {
     if (_gfx) _gfx->focus_rect = r;
@@ -436,7 +439,7 @@ void gfx_blur() {
 }
 
 // ---------------------------------------------------------------------------
-// Projection, translation, clipping
+// [SECTION] Projection, translation, clipping
 
 void gfx_ortho() {
     if (!_gfx) return;
@@ -528,7 +531,7 @@ bool _gfx_clip_test(const GfxRect &clip, GfxRect *r, GfxRect *tex) {
 }
 
 // ---------------------------------------------------------------------------
-// Catalogue
+// [SECTION] Catalogue
 
 GfxRect _gfx_json_rect(var &v) {
     GfxRect r;
@@ -641,7 +644,7 @@ int gfx_img_get_height(int img) {
 }
 
 // ---------------------------------------------------------------------------
-// Drawing
+// [SECTION] Drawing
 
 void gfx_tex_blit(unsigned tex, int x, int y, int w, int h) {
     _gfx_blit(tex, GfxRect{(float)x, (float)y, (float)w, (float)h}, GfxRect{0, 0, 1, 1});
@@ -752,7 +755,7 @@ void gfx_tex_box(unsigned tex, int x, int y, int w, int h, int s) {
 }
 
 // ---------------------------------------------------------------------------
-// Render targets
+// [SECTION] Render targets
 
 // The framebuffer entry points, looked up once a window is open; false
 // when the GL has none.
@@ -918,7 +921,7 @@ void gfx_target_free(int id) {
 }
 
 // ---------------------------------------------------------------------------
-// Colour and shapes
+// [SECTION] Colour and shapes
 
 void gfx_color(float r, float g, float b, float a) {
     if (!_gfx) return;

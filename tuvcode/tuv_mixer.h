@@ -20,7 +20,7 @@ int mixer_sample_load(const char *name);
 void mixer_sample_play(int id, float volume, float pan);
 /// mixer_sample_play at a pitch: 1 as recorded, 2 an octave up (and half as
 /// long), 0.5 an octave down; DRIVER_AUDIO_PITCH_MIN to _MAX
-/// (tuv_driver-openal.h).
+/// (tuv_audio.h).
 void mixer_sample_play_pitch(int id, float volume, float pan, float pitch);
 /// Plays the sample once more beside its plays still sounding (for sounds
 /// that overlap: bounces, shots), at a pitch: up to DRIVER_AUDIO_VOICES of
