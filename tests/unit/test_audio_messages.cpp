@@ -34,7 +34,7 @@ TEST_F(AudioMessages, SampleIdsCountOnlySuccessfulLoads) {
     log = capture_stderr([&] { ids[0] = driver_audio_sample_load(good.c_str()); });
     EXPECT_EQ(log, "loading: " + good + "\n");
     log = capture_stderr([&] { ids[1] = driver_audio_sample_load(missing.c_str()); });
-    // the Part's line, then libsndfile's reason
+    // the device's line, then libsndfile's reason
     EXPECT_EQ(log, "loading: " + missing + "\nerror loading: " + missing + "\n" + missing +
                        ": System error : No such file or directory.\n");
     log = capture_stderr([&] { EXPECT_EQ(driver_audio_sample_load(dir.file("text.wav").c_str()), 0); });
