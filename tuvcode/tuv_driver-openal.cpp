@@ -395,8 +395,8 @@ static void _audio_refill(_AudioData *a, std::unique_lock<std::mutex> &hold, _Au
 // ---------------------------------------------------------------------------
 // [SECTION] Helpers: device
 
-// The start without a device: the game's own line (for those who read every
-// line), then one that says what it means.
+// The start without a device: the long-standing line, for those who read
+// every level, then one that says what it means.
 static void _audio_say_silent() {
     driver_log(DRIVER_LOG_DEBUG, "IrrKlang init error\n");
     driver_log(DRIVER_LOG_ERRORS, "no sound device could be opened: the program goes on silent\n");
