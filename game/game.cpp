@@ -16,7 +16,6 @@
 // functions.
 #include "game.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -83,7 +82,7 @@ static bool _game_shown;                             // the first frame has been
 // chord (press and release within one frame) is already released in the
 // live state by the time its key event is handled.
 static bool _game_command_held(const Event &e) {
-    return (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT | KMOD_META)) != 0 ||
+    return (driver_mod_state() & (DRIVER_MOD_CTRL | DRIVER_MOD_ALT | DRIVER_MOD_META)) != 0 ||
            (e.mods & (DRIVER_MOD_CTRL | DRIVER_MOD_ALT | DRIVER_MOD_META)) != 0;
 }
 

@@ -16,7 +16,6 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <SDL.h>
 
 #include <climits>
 #include <cmath>
@@ -327,7 +326,7 @@ void my_game_init(Game &game) {
 // ---------------------------------------------------------------------------
 // [SECTION] Mask
 
-// The EXT framebuffer-object entry points, fetched through SDL.
+// The EXT framebuffer-object entry points, fetched through the driver.
 struct _PlayFbo {
     PFNGLGENFRAMEBUFFERSEXTPROC gen;
     PFNGLBINDFRAMEBUFFEREXTPROC bind;
@@ -341,13 +340,13 @@ static const _PlayFbo *_play_fbo() {
     static _PlayFbo f;
     static bool ok;
     if (!ok) {
-        f.gen = (PFNGLGENFRAMEBUFFERSEXTPROC)SDL_GL_GetProcAddress("glGenFramebuffersEXT");
-        f.bind = (PFNGLBINDFRAMEBUFFEREXTPROC)SDL_GL_GetProcAddress("glBindFramebufferEXT");
-        f.texture2d = (PFNGLFRAMEBUFFERTEXTURE2DEXTPROC)SDL_GL_GetProcAddress(
+        f.gen = (PFNGLGENFRAMEBUFFERSEXTPROC)driver_gl_proc("glGenFramebuffersEXT");
+        f.bind = (PFNGLBINDFRAMEBUFFEREXTPROC)driver_gl_proc("glBindFramebufferEXT");
+        f.texture2d = (PFNGLFRAMEBUFFERTEXTURE2DEXTPROC)driver_gl_proc(
             "glFramebufferTexture2DEXT");
-        f.status = (PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC)SDL_GL_GetProcAddress(
+        f.status = (PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC)driver_gl_proc(
             "glCheckFramebufferStatusEXT");
-        f.del = (PFNGLDELETEFRAMEBUFFERSEXTPROC)SDL_GL_GetProcAddress("glDeleteFramebuffersEXT");
+        f.del = (PFNGLDELETEFRAMEBUFFERSEXTPROC)driver_gl_proc("glDeleteFramebuffersEXT");
         ok = f.gen && f.bind && f.texture2d && f.status && f.del;
     }
     return ok ? &f : nullptr;

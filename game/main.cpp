@@ -2,8 +2,6 @@
 // steps and paints, until the record's quit flag is set. The driver runs the
 // frames: a plain loop on the desktop, the browser's animation frames on the
 // web.
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -43,8 +41,8 @@ extern "C" int SDL_main(int argc, char **argv) {
     return 0;
 }
 
-#if !defined(__WIN32__) && !defined(__MACOSX__)
-// SDL's start-up wrapper only exists on those platforms; elsewhere the
-// program starts here.
+#if !defined(_WIN32) && !defined(__APPLE__)
+// SDL's start-up wrapper (its main, which calls SDL_main) only exists on
+// those platforms; elsewhere the program starts here.
 int main(int argc, char **argv) { return SDL_main(argc, argv); }
 #endif

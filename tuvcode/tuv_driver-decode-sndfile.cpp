@@ -21,6 +21,10 @@ struct _AudioDecoder {
     long long promised;            // frames the WAV data chunk's size gives; -1 when unknown
 };
 
+enum { DECODE_ERROR_SIZE = 256 };  // room for the last open's reason
+
+static thread_local char _decode_error[DECODE_ERROR_SIZE];  // _audio_decoder_error's text
+
 // ---- helpers: virtual I/O over memory ----------------------------------------
 
 static sf_count_t _decode_mem_size(void *user) { return ((_AudioDecoder *)user)->size; }
@@ -74,15 +78,19 @@ static long long _decode_promised(SNDFILE *file, const SF_INFO &info) {
 // Keeps the decoder when the open sound is one we play; frees it otherwise.
 static _AudioDecoder *_decode_accept(_AudioDecoder *d) {
     if (!d->file) {
+        snprintf(_decode_error, sizeof _decode_error, "%s", sf_strerror(nullptr));
         free(d);
         return nullptr;
     }
     const SF_INFO &info = d->info;
     if (info.channels < 1 || info.channels > AUDIO_DECODE_MAX_CHANNELS || info.samplerate <= 0 ||
         info.samplerate > AUDIO_DECODE_MAX_RATE) {
+        snprintf(_decode_error, sizeof _decode_error, "%d channels at %d frames a second: only mono or stereo at up to %d",
+                 info.channels, info.samplerate, (int)AUDIO_DECODE_MAX_RATE);
         _audio_decoder_close(d);
         return nullptr;
     }
+    _decode_error[0] = 0;
     int sub = info.format & SF_FORMAT_SUBMASK;
     if (sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE)
         sf_command(d->file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
@@ -96,6 +104,7 @@ static _AudioDecoder *_decode_accept(_AudioDecoder *d) {
 
 _AudioDecoder *_audio_decoder_open_file(const char *path) {
     _AudioDecoder *d = (_AudioDecoder *)calloc(1, sizeof(_AudioDecoder));
+    snprintf(_decode_error, sizeof _decode_error, "out of memory");
     if (!d) return nullptr;
     d->file = sf_open(path, SFM_READ, &d->info);
     return _decode_accept(d);
@@ -103,6 +112,7 @@ _AudioDecoder *_audio_decoder_open_file(const char *path) {
 
 _AudioDecoder *_audio_decoder_open_memory(const void *data, size_t size) {
     _AudioDecoder *d = (_AudioDecoder *)calloc(1, sizeof(_AudioDecoder));
+    snprintf(_decode_error, sizeof _decode_error, "out of memory");
     if (!d) return nullptr;
     d->data = (const unsigned char *)data;
     d->size = (sf_count_t)size;
@@ -137,3 +147,5 @@ void _audio_decoder_close(_AudioDecoder *d) {
     if (d->file) sf_close(d->file);
     free(d);
 }
+
+const char *_audio_decoder_error() { return _decode_error; }

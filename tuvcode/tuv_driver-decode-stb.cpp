@@ -6,6 +6,7 @@
 // Sections: state, helpers (WAV), decoders.
 #include "tuv_driver-decode.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -111,24 +112,42 @@ static short _decode_wav_sample(const _AudioDecoder *d, const unsigned char *s) 
 // ---------------------------------------------------------------------------
 // Decoders
 
-// Finds the format of d's bytes and opens it; false when it is no sound we play.
+enum { DECODE_ERROR_SIZE = 256 };  // room for the last open's reason
+
+static thread_local char _decode_error[DECODE_ERROR_SIZE];  // _audio_decoder_error's text
+
+// Finds the format of d's bytes and opens it; false (the reason in
+// _decode_error) when it is no sound we play.
 static bool _decode_init(_AudioDecoder *d) {
-    if (d->size == 0 || d->size > DECODE_MAX_FILE_BYTES) return false;
+    if (d->size == 0 || d->size > DECODE_MAX_FILE_BYTES) {
+        snprintf(_decode_error, sizeof _decode_error, d->size ? "larger than %d bytes" : "empty file",
+                 (int)DECODE_MAX_FILE_BYTES);
+        return false;
+    }
+    _decode_error[0] = 0;
     if (_decode_wav_open(d)) return true;
     int error = 0;
     d->vorbis = stb_vorbis_open_memory(d->data, (int)d->size, &error, nullptr);
-    if (!d->vorbis) return false;
+    if (!d->vorbis) {
+        snprintf(_decode_error, sizeof _decode_error, "neither a WAV file we play nor Ogg Vorbis (stb_vorbis error %d)",
+                 error);
+        return false;
+    }
     stb_vorbis_info info = stb_vorbis_get_info(d->vorbis);
     d->channels = info.channels;
     d->rate = (int)info.sample_rate;
     unsigned length = stb_vorbis_stream_length_in_samples(d->vorbis);
     d->frames = length > 0 ? (long long)length : -1;
     d->promised = -1;
-    return d->channels >= 1 && d->channels <= AUDIO_DECODE_MAX_CHANNELS && d->rate > 0 &&
-           d->rate <= AUDIO_DECODE_MAX_RATE;
+    if (d->channels >= 1 && d->channels <= AUDIO_DECODE_MAX_CHANNELS && d->rate > 0 && d->rate <= AUDIO_DECODE_MAX_RATE)
+        return true;
+    snprintf(_decode_error, sizeof _decode_error, "%d channels at %d frames a second: only mono or stereo at up to %d",
+             d->channels, d->rate, (int)AUDIO_DECODE_MAX_RATE);
+    return false;
 }
 
 _AudioDecoder *_audio_decoder_open_memory(const void *data, size_t size) {
+    snprintf(_decode_error, sizeof _decode_error, "no bytes");
     if (!data) return nullptr;
     _AudioDecoder *d = new _AudioDecoder();
     d->data = (const unsigned char *)data;
@@ -140,7 +159,10 @@ _AudioDecoder *_audio_decoder_open_memory(const void *data, size_t size) {
 
 _AudioDecoder *_audio_decoder_open_file(const char *path) {
     FILE *f = fopen(path, "rb");
-    if (!f) return nullptr;
+    if (!f) {
+        snprintf(_decode_error, sizeof _decode_error, "%s", strerror(errno));
+        return nullptr;
+    }
     _AudioDecoder *d = new _AudioDecoder();
     char buf[1 << 16];
     size_t n;
@@ -188,3 +210,5 @@ void _audio_decoder_close(_AudioDecoder *d) {
     if (d->vorbis) stb_vorbis_close(d->vorbis);
     delete d;
 }
+
+const char *_audio_decoder_error() { return _decode_error; }

@@ -21,3 +21,6 @@ long long _audio_decoder_promised(const _AudioDecoder *d);                 // fr
 long _audio_decoder_read(_AudioDecoder *d, short *out, long frames);       // frames read; 0 at the end or on error
 bool _audio_decoder_seek(_AudioDecoder *d, long long frame);               // false when it cannot
 void _audio_decoder_close(_AudioDecoder *d);
+// Why the calling thread's last open returned null (the decoder's own words,
+// or what was refused); empty after an open that succeeded.
+const char *_audio_decoder_error();

@@ -3,7 +3,9 @@
 // Owns the OpenAL Soft device and context and two numbered tables. A sample
 // is an OpenAL buffer decoded whole through tuv_driver-decode (format found
 // from the content); each play of it starts two OpenAL sources, one at the
-// far left and one at the far right, sharing the volume by the pan. A stream
+// far left and one at the far right, sharing the volume by the pan. A play
+// replaces the sample's last play; a voice plays beside the sample's other
+// voices, up to DRIVER_AUDIO_VOICES. Pitch is each source's AL_PITCH. A stream
 // is one OpenAL source fed by its open decoder: a few small buffers stay
 // queued and are refilled as they play, the sound looping from its start.
 // Pan is the source's position on the x axis relative to the listener
@@ -54,6 +56,7 @@ typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice *, ALCvoid *, ALCsizei);
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -75,8 +78,9 @@ enum {
     AUDIO_STREAM_PRIMED = 2,             // buffers decoded at once by a load or a play
     AUDIO_SERVICE_MS = 40,               // the worker's refill period; far below a queue's length
     // Sources the context is asked for. The game plays at most five mono
-    // samples (two sources a play) and one stereo music stream at once.
-    AUDIO_MONO_SOURCES = 16,
+    // samples (two sources a play) and one stereo music stream at once; a
+    // program's voices take two sources each, DRIVER_AUDIO_VOICES a sample.
+    AUDIO_MONO_SOURCES = 64,
     AUDIO_STEREO_SOURCES = 4,
     AUDIO_CONTEXT_ATTRS = 16,            // room in a context's attribute list
 };
@@ -121,6 +125,9 @@ struct _AudioData {
     ALuint samples[AUDIO_TABLE_SIZE];     // sample id -> its decoded buffer; 0 empty
     int sample_count;                     // id the next successful sample load gets
     ALuint sample_sounds[AUDIO_TABLE_SIZE][AUDIO_SAMPLE_PLAYBACKS];  // sources of the last play of each sample; 0 none
+    ALuint sample_voices[AUDIO_TABLE_SIZE][DRIVER_AUDIO_VOICES][AUDIO_SAMPLE_PLAYBACKS];  // sources of each sample's voices; 0 none
+    unsigned long long voice_started[AUDIO_TABLE_SIZE][DRIVER_AUDIO_VOICES];  // when each voice started, in voice_clock ticks
+    unsigned long long voice_clock;       // counts voice starts: the smallest start is the oldest voice
     _AudioStream streams[AUDIO_TABLE_SIZE];  // stream id -> its stream; source 0 empty
     int stream_count;                     // id the next stream load returns
     ALCdevice *engine;                    // the open output device; null when none could be opened
@@ -196,6 +203,19 @@ static void _audio_set_volume(ALuint source, float volume) {
     if (!(volume > 0.0f)) volume = 0.0f;
     if (volume > 1.0f) volume = 1.0f;
     alSourcef(source, AL_GAIN, volume);
+}
+
+static void _audio_set_pitch(ALuint source, float pitch) {
+    if (!(pitch == pitch)) pitch = 1.0f;
+    pitch = std::max(DRIVER_AUDIO_PITCH_MIN, std::min(DRIVER_AUDIO_PITCH_MAX, pitch));
+    alSourcef(source, AL_PITCH, pitch);
+}
+
+// True when the playback has played to its end (or never started).
+static bool _audio_finished(ALuint source) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_STOPPED || state == AL_INITIAL;
 }
 
 // A new centred playback, not yet playing: of buffer, or with an empty queue
@@ -375,6 +395,13 @@ static void _audio_refill(_AudioData *a, std::unique_lock<std::mutex> &hold, _Au
 // ---------------------------------------------------------------------------
 // [SECTION] Helpers: device
 
+// The start without a device: the long-standing line, for those who read
+// every level, then one that says what it means.
+static void _audio_say_silent() {
+    driver_log(DRIVER_LOG_DEBUG, "IrrKlang init error\n");
+    driver_log(DRIVER_LOG_ERRORS, "no sound device could be opened: the program goes on silent\n");
+}
+
 // Makes the record's context on an opened device (null: no engine), with the
 // lock free: the record is not yet shared, or `opening` keeps callers out.
 // `format` lists the loopback device's output attributes (null otherwise);
@@ -405,7 +432,7 @@ static void _audio_attach(_AudioData *a, ALCdevice *device, const ALCint *format
             alcCloseDevice(device);
         }
     }
-    if (!a->engine) driver_log(DRIVER_LOG_ERRORS, "IrrKlang init error\n");
+    if (!a->engine) _audio_say_silent();
 }
 
 // A fresh record, set as the device's; null (with the start-up line) when
@@ -413,7 +440,7 @@ static void _audio_attach(_AudioData *a, ALCdevice *device, const ALCint *format
 static _AudioData *_audio_record() {
     _AudioData *a = new (std::nothrow) _AudioData();
     if (!a) {
-        driver_log(DRIVER_LOG_ERRORS, "IrrKlang init error\n");
+        _audio_say_silent();
         return nullptr;
     }
     a->sample_count = 1;
@@ -503,6 +530,8 @@ void _driver_audio_deinit() {
     if (a->engine) {
         for (int i = 0; i < AUDIO_TABLE_SIZE; i++) {
             for (int k = 0; k < AUDIO_SAMPLE_PLAYBACKS; k++) _audio_release(&a->sample_sounds[i][k]);
+            for (auto &voice : a->sample_voices[i])
+                for (ALuint &source : voice) _audio_release(&source);
             _audio_stream_release(&a->streams[i]);
             _audio_decoder_close(a->streams[i].reader.decoder);
         }
@@ -537,8 +566,10 @@ int driver_audio_sample_load(const char *path) {
     std::vector<short> pcm;
     int channels = 0, rate = 0;
     long long frames = 0;
+    const char *why = "all sample slots are in use";
     if (a->sample_count < AUDIO_TABLE_SIZE) {  // the tables change on this thread only
         _AudioDecoder *d = _audio_decoder_open_file(path);
+        why = d ? "it holds no sound" : _audio_decoder_error();
         if (d) {
             _audio_check(d, path);
             channels = _audio_decoder_channels(d);
@@ -550,12 +581,16 @@ int driver_audio_sample_load(const char *path) {
     if (frames > 0) {
         std::lock_guard<std::mutex> hold(a->lock);
         ALuint buffer = _audio_buffer(pcm, channels, rate);
+        why = "the sound device refused its samples";
         if (buffer) {
             id = a->sample_count++;
             a->samples[id] = buffer;
         }
     }
-    if (!id) driver_log(DRIVER_LOG_ERRORS, "error loading: %s\n", path);
+    if (!id) {
+        driver_log(DRIVER_LOG_ERRORS, "error loading: %s\n", path);
+        driver_log(DRIVER_LOG_ERRORS, "%s: %s\n", path, why);
+    }
     return id;
 }
 
@@ -568,15 +603,21 @@ static void _audio_play_together(const ALuint *sources, int n) {
     }
 }
 
-void driver_audio_sample_play(int id, float volume, float pan) {
-    std::unique_lock<std::mutex> hold;
-    _AudioData *a = _audio_hold(hold);
-    if (id < 1 || !a || !a->engine) return;
-    if (id >= AUDIO_TABLE_SIZE || !a->samples[id]) {
-        driver_log(DRIVER_LOG_ERRORS, "sound_play error: %d - missing sample\n", id);
-        return;
+// Frees every sample playback that has played to its end, with the lock
+// held: for a play that found no source free.
+static void _audio_reclaim(_AudioData *a) {
+    for (int i = 1; i < a->sample_count && i < AUDIO_TABLE_SIZE; i++) {
+        for (ALuint &source : a->sample_sounds[i])
+            if (source && _audio_finished(source)) _audio_release(&source);
+        for (auto &voice : a->sample_voices[i])
+            for (ALuint &source : voice)
+                if (source && _audio_finished(source)) _audio_release(&source);
     }
-    ALuint *sounds = a->sample_sounds[id];
+}
+
+// Starts one play of the sample on the sources in sounds (released first)
+// and says whether one started. With the lock held.
+static bool _audio_sample_start(_AudioData *a, int id, ALuint *sounds, float volume, float pan, float pitch) {
     for (int k = 0; k < AUDIO_SAMPLE_PLAYBACKS; k++) _audio_release(&sounds[k]);
     if (!(pan >= -1.0f)) pan = -1.0f;  // NaN too
     if (pan > 1.0f) pan = 1.0f;
@@ -590,12 +631,56 @@ void driver_audio_sample_play(int id, float volume, float pan) {
     int n = 0;
     for (int k = 0; k < AUDIO_SAMPLE_PLAYBACKS; k++) {
         sounds[k] = _audio_playback(a->samples[id]);
+        if (!sounds[k] && k == 0) {  // every source taken: those whose play ended are freed
+            _audio_reclaim(a);
+            sounds[k] = _audio_playback(a->samples[id]);
+        }
         if (!sounds[k]) continue;
         _audio_set_pan(sounds[k], side[k]);
         _audio_set_volume(sounds[k], (float)((double)volume * share[k]));
+        _audio_set_pitch(sounds[k], pitch);
         start[n++] = sounds[k];
     }
     _audio_play_together(start, n);
+    return n > 0;
+}
+
+// The started record with its lock held and a sample to play, or null
+// (with the "missing sample" line for an empty slot).
+static _AudioData *_audio_sample(std::unique_lock<std::mutex> &hold, int id) {
+    _AudioData *a = _audio_hold(hold);
+    if (id < 1 || !a || !a->engine) return nullptr;
+    if (id >= AUDIO_TABLE_SIZE || !a->samples[id]) {
+        driver_log(DRIVER_LOG_ERRORS, "sound_play error: %d - missing sample\n", id);
+        return nullptr;
+    }
+    return a;
+}
+
+void driver_audio_sample_play(int id, float volume, float pan) { driver_audio_sample_play_pitch(id, volume, pan, 1.0f); }
+
+void driver_audio_sample_play_pitch(int id, float volume, float pan, float pitch) {
+    std::unique_lock<std::mutex> hold;
+    _AudioData *a = _audio_sample(hold, id);
+    if (a) _audio_sample_start(a, id, a->sample_sounds[id], volume, pan, pitch);
+}
+
+void driver_audio_sample_voice(int id, float volume, float pan, float pitch) {
+    std::unique_lock<std::mutex> hold;
+    _AudioData *a = _audio_sample(hold, id);
+    if (!a) return;
+    // a voice that has ended, else the oldest
+    int pick = 0;
+    for (int v = 0; v < DRIVER_AUDIO_VOICES; v++) {
+        const ALuint *voice = a->sample_voices[id][v];
+        if (!voice[0] || _audio_finished(voice[0])) {
+            pick = v;
+            break;
+        }
+        if (a->voice_started[id][v] < a->voice_started[id][pick]) pick = v;
+    }
+    if (_audio_sample_start(a, id, a->sample_voices[id][pick], volume, pan, pitch))
+        a->voice_started[id][pick] = ++a->voice_clock;
 }
 
 // ---------------------------------------------------------------------------
@@ -605,13 +690,17 @@ void driver_audio_sample_play(int id, float volume, float pan) {
 static bool _audio_read_file(const char *path, std::vector<unsigned char> &bytes) {
     FILE *f = fopen(path, "rb");
     if (!f) {
+        const int error = errno;
         driver_log(DRIVER_LOG_ERRORS, "stream_load fopen error: %s\n", path);
+        driver_log(DRIVER_LOG_ERRORS, "%s: %s\n", path, strerror(error));
         return false;
     }
     long size = 0;
     if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
     if (size <= 0 || size > AUDIO_MAX_FILE_BYTES) {
         driver_log(DRIVER_LOG_ERRORS, "stream_load, fsize=0: %s\n", path);
+        driver_log(DRIVER_LOG_ERRORS, size > 0 ? "%s: larger than %d bytes\n" : "%s: empty file\n", path,
+                   (int)AUDIO_MAX_FILE_BYTES);
         fclose(f);
         return false;
     }
@@ -679,8 +768,11 @@ int driver_audio_stream_load(const char *path, bool from_memory) {
         if (loaded) a->streams[id] = std::move(s);
     }
     if (!read) return id;
-    if (!loaded)
+    if (!loaded) {
         driver_log(DRIVER_LOG_ERRORS, played ? "stream_load (soundSource) error: %s\n" : "stream_load (play2d) error: %s\n", path);
+        driver_log(DRIVER_LOG_ERRORS, "%s: %s\n", path,
+                   !d ? _audio_decoder_error() : played ? "it holds no sound" : "the sound device refused it");
+    }
     driver_log(DRIVER_LOG_DEBUG, "stream_load in ticks: %d\n", _driver_audio_get_ticks() - start);
     return id;
 }
@@ -748,6 +840,13 @@ void driver_audio_stream_volume(int id, float volume) {
     _AudioStream *s = _audio_stream(a, id, "stream_volume");
     if (!s) return;
     _audio_set_volume(s->source, volume);
+}
+
+void driver_audio_stream_pitch(int id, float pitch) {
+    std::unique_lock<std::mutex> hold;
+    _AudioData *a = _audio_hold(hold);
+    _AudioStream *s = _audio_stream(a, id, "stream_pitch");
+    if (s) _audio_set_pitch(s->source, pitch);
 }
 
 float driver_audio_stream_len(int id) {

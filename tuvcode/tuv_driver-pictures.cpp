@@ -12,7 +12,10 @@
 
 #include <GL/gl.h>
 #include <stb_image.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <algorithm>
 #include <deque>
 #include <future>
@@ -27,12 +30,51 @@
 // ---------------------------------------------------------------------------
 // [SECTION] Helpers: decoding
 
+enum { DRIVER_PNG_HEAD = 24 };  // a PNG's signature and IHDR chunk up to its width and height
+
 // Header check before decoding: stb allocates width x height x 4 straight
-// from what the file claims.
-static bool _driver_tex_size_ok(const char *path) {
+// from what the file claims. False with the reason in why.
+static bool _driver_tex_check(const char *path, std::string *why) {
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        *why = errno == ENOENT ? "missing: there is no such file" : std::string("unreadable: ") + strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        *why = "unreadable: a folder, not a file";
+        return false;
+    }
+    // a PNG's claimed size, for a header stb refuses: it tries every format
+    // and keeps the last one's reason
+    unsigned char head[DRIVER_PNG_HEAD] = {};
+    size_t got = 0;
+    if (FILE *f = fopen(path, "rb")) {
+        got = fread(head, 1, sizeof head, f);
+        fclose(f);
+    } else {
+        *why = std::string("unreadable: ") + strerror(errno);
+        return false;
+    }
     int w = 0, h = 0, comp = 0;
-    if (!stbi_info(path, &w, &h, &comp)) return false;
-    return w > 0 && h > 0 && w <= DRIVER_TEX_MAX_SIDE && h <= DRIVER_TEX_MAX_SIDE;
+    if (!stbi_info(path, &w, &h, &comp)) {
+        const bool png = got == sizeof head && memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0 && memcmp(head + 12, "IHDR", 4) == 0;
+        if (!png) {
+            const char *said = stbi_failure_reason();  // the calling thread's own
+            *why = std::string("not a picture (or a damaged one): stb_image says \"") + (said ? said : "") + "\"";
+            return false;
+        }
+        auto be32 = [](const unsigned char *b) { return (unsigned long)b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3]; };
+        const unsigned long pw = be32(head + 16), ph = be32(head + 20);
+        *why = pw > DRIVER_TEX_MAX_SIDE || ph > DRIVER_TEX_MAX_SIDE
+                   ? "too large: " + std::to_string(pw) + " x " + std::to_string(ph) + ", more than " +
+                         std::to_string(DRIVER_TEX_MAX_SIDE) + " pixels on a side"
+                   : std::string("damaged: its PNG header does not decode");
+        return false;
+    }
+    if (w > 0 && h > 0 && w <= DRIVER_TEX_MAX_SIDE && h <= DRIVER_TEX_MAX_SIDE) return true;
+    *why = "too large: " + std::to_string(w) + " x " + std::to_string(h) + ", more than " +
+           std::to_string(DRIVER_TEX_MAX_SIDE) + " pixels on a side";
+    return false;
 }
 
 // An image file decoded to premultiplied RGBA; with its whole mipmap chain
@@ -45,6 +87,7 @@ struct _DriverTexPixels {
     int w = 0, h = 0;
     std::unique_ptr<unsigned char, _DriverStbiFree> base;  // level 0; null when the file failed
     std::vector<std::vector<unsigned char>> smaller;       // levels 1, 2, ... of a chain
+    std::string why;                                       // without pixels: why the file gave none
 
     size_t levels() const { return base ? 1 + smaller.size() : 0; }
     const unsigned char *level(size_t i) const { return i ? smaller[i - 1].data() : base.get(); }
@@ -53,11 +96,17 @@ struct _DriverTexPixels {
 static void _driver_tex_decode(const char *path, bool chain, _DriverTexPixels *out) {
     int w = 0, h = 0, comp = 0;
     unsigned char *px = nullptr;
-    if (_driver_tex_size_ok(path)) px = stbi_load(path, &w, &h, &comp, 4);
-    if (!px || comp != 4) {
-        stbi_image_free(px);
-        return;
+    if (_driver_tex_check(path, &out->why)) {
+        px = stbi_load(path, &w, &h, &comp, 4);
+        if (!px) out->why = "damaged: its pixels do not decode";
     }
+    if (px && comp != 4) {
+        out->why = (comp == 2 ? "no colour: grey with alpha" : "no alpha channel: " + std::to_string(comp) + " channels") +
+                   std::string(", not 4: save it as RGBA");
+        stbi_image_free(px);
+        px = nullptr;
+    }
+    if (!px) return;
     size_t count = (size_t)w * (size_t)h;
     for (size_t i = 0; i < count; i++) {
         unsigned char *p = px + i * 4;
@@ -173,10 +222,19 @@ static bool _driver_tex_upload(const char *path, const _DriverTexPixels &px) {
     return _driver_platform_mipmaps(path, w, h, base);
 }
 
+// "<path>: <what>", the first time path has trouble in this run.
+static void _driver_tex_tell(const char *path, const std::string &what) {
+    if (_driver && !_driver->told.insert(path).second) return;
+    driver_log(DRIVER_LOG_ERRORS, "%s: %s\n", path, what.c_str());
+}
+
 // A new texture of the decoded pixels of path; 0 (with the reason) on failure.
+// A side not a power of two draws here but is refused in the browser: said
+// here too, so that it shows before the game goes on the web.
 static unsigned _driver_tex_make(const char *path, const _DriverTexPixels &px) {
     if (!px.levels()) {
         driver_log(DRIVER_LOG_ERRORS, "stbi_load failed %s\n", path);
+        _driver_tex_tell(path, px.why);
         return 0;
     }
     GLuint name = 0;
@@ -191,6 +249,9 @@ static unsigned _driver_tex_make(const char *path, const _DriverTexPixels &px) {
     }
     if (_driver) _driver->video.textures.push_back(name);
     driver_log(DRIVER_LOG_DEBUG, "loaded %s as %d\n", path, (int)name);
+    if (!_driver_pow2(px.w) || !_driver_pow2(px.h))
+        _driver_tex_tell(path, "warning: " + std::to_string(px.w) + " x " + std::to_string(px.h) +
+                                   ", a side not a power of two: drawn here, but the browser refuses it");
     return name;
 }
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ struct _DriverData {
     _DriverKeys keys;                // keys down, as polled
     _DriverTimer timer;              // the frame timer's time base and step count
     _DriverPrefetch *prefetch;       // pictures asked for ahead; null until the first
+    std::set<std::string> told;      // picture paths whose trouble was told: each once
     _DriverPlatform *platform;       // the platform file's state; null until it needs one
 };
 

@@ -520,6 +520,10 @@ bool driver_get_desktop_size(int *w, int *h) {
     return false;
 }
 
+void *driver_gl_proc(const char *name) {
+    return _driver && name ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
 void driver_get_size(int *w, int *h) {
     *w = _driver ? _driver->width : 0;
     *h = _driver ? _driver->height : 0;
@@ -587,6 +591,8 @@ int driver_event_poll(Event *e) {
     e->dy = e->hw_dy;
     return 1;
 }
+
+int driver_mod_state() { return _driver ? _driver_key_mods(SDL_GetModState()) : 0; }
 
 bool driver_key_held(int sym) {
     if (!_driver) return false;

@@ -159,6 +159,11 @@ bool driver_video_minimize();   ///< true when the window could be iconified
 /// (and 0 x 0) when unknown. Needs the driver up.
 bool driver_get_desktop_size(int *w, int *h);
 
+/// The GL entry point of that name (an extension's, such as
+/// "glGenFramebuffersEXT"), or null when the GL has none. Needs a window;
+/// a pointer found is good for every later context of the same run.
+void *driver_gl_proc(const char *name);
+
 void driver_get_size(int *w, int *h);  ///< window size in pixels
 void driver_set_size(int w, int h);    ///< records the window size (resize events); opens nothing
 float driver_get_aspect();             ///< width / height
@@ -267,6 +272,11 @@ enum {
     /// SDL has none for the context-menu key).
     DRIVER_SYM_OTHER = 0x10000,
 };
+
+/// The modifier keys held now (DRIVER_MOD_* bits, left and right alike), as
+/// the platform last heard; 0 while the driver is down. A chord pressed and
+/// released within one frame shows only in its key event's mods.
+int driver_mod_state();
 
 /// True while the key (DRIVER_SYM_*) is down, as the events polled so far
 /// tell: from its press until its release. Every key counts as released

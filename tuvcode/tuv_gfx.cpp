@@ -6,12 +6,16 @@
 // is submitted; the layer never uses the scissor or stencil test and never
 // deletes a GL texture.
 //
+// Render targets are EXT framebuffer objects, reached through the driver's
+// GL look-up. Their table outlives the layer (see _GfxTargets).
+//
 // Sections (grep -n '\[SECTION\]'): State record; Internal helpers; Lifetime
 // and view; Coordinate conversion; Focus; Projection, translation, clipping;
-// Catalogue; Drawing; Colour and shapes.
+// Catalogue; Drawing; Render targets; Colour and shapes.
 #include "tuv_gfx-private.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <cmath>
@@ -40,6 +44,17 @@ const int GFX_BATCH_TRIANGLES = 384;
 
 } // namespace
 
+// What gfx_target_begin replaced, put back by gfx_target_end.
+struct _GfxTargetSaved {
+    GfxRect view;                        // canvas size outside the target
+    float orient = 0, scale = 1;         // and its mapping into the window
+    GfxRect offset;                      // translation outside
+    GfxRect clips[GFX_CLIP_MAX];         // clip stack outside
+    int clip_depth = 0;                  // and its depth
+    int viewport[4] = {0, 0, 0, 0};      // GL viewport outside
+    int framebuffer = 0;                 // framebuffer bound outside (0: the window)
+};
+
 struct _GfxData {
     GfxRect view;                        // w, h: canvas size (read truncated); x, y stay 0
     float orient = 0;                    // canvas rotation in the window, degrees
@@ -56,16 +71,44 @@ struct _GfxData {
     GfxRect clips[GFX_CLIP_MAX];         // level n at n-1, absolute canvas units
     int clip_depth = 0;                  // nesting depth; may exceed GFX_CLIP_MAX
     float tint[4] = {1, 1, 1, 1};        // gfx_color: r, g, b, a in 0..1
+    int target = 0;                      // render target drawn into now; 0: the window
+    _GfxTargetSaved outside;             // the state gfx_target_end restores
 };
 
 _GfxData *_gfx = nullptr;
+
+// One render target: its size lasts, its GL objects live in one context.
+struct _GfxTarget {
+    int w = 0, h = 0;                    // size in pixels; 0 x 0: a free slot
+    GLuint fbo = 0;                      // framebuffer; 0 until made in the current context
+    GLuint tex = 0;                      // its colour texture; 0 likewise
+};
+
+// The render targets, kept apart from _GfxData because their ids outlive
+// gfx_deinit (a video reset tears the layer down and builds it again).
+struct _GfxTargets {
+    _GfxTarget slots[GFX_TARGET_MAX];    // by id; slot 0 is never used
+    bool looked = false;                 // the GL entry points below were looked up
+    PFNGLGENFRAMEBUFFERSEXTPROC gen = nullptr;            // null: no framebuffer objects
+    PFNGLBINDFRAMEBUFFEREXTPROC bind = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DEXTPROC attach = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC status = nullptr;
+    PFNGLDELETEFRAMEBUFFERSEXTPROC del = nullptr;
+};
+static _GfxTargets _gfx_targets;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Internal helpers
 
 // Window and canvas sizes as the converters read them (canvas truncated).
+// Inside a render target the target is the window.
 static void _gfx_sizes(int *ww, int *wh, int *cw, int *ch) {
-    driver_get_size(ww, wh);
+    if (_gfx->target) {
+        *ww = _gfx_targets.slots[_gfx->target].w;
+        *wh = _gfx_targets.slots[_gfx->target].h;
+    } else {
+        driver_get_size(ww, wh);
+    }
     *cw = (int)_gfx->view.w;
     *ch = (int)_gfx->view.h;
 }
@@ -79,6 +122,36 @@ static var *_gfx_entry(var &json, const char *name) {
 // Member key of an entry; None (as an indexing miss gives) when absent.
 static var _gfx_member(var &entry, const char *key) {
     return entry._dict_has_string(key) ? entry[key] : var();
+}
+
+// Says once, at its first load, what an image entry lacks to be drawn: its
+// texture (not named, or not in the catalogue), its "rect" in the texture,
+// its natural size "shape" (needed when drawn at w or h 0). Only w and h
+// count; a missing x or y reads as 0, as a rect object's keys do.
+static void _gfx_img_check(const char *name, var &entry, var &texture) {
+    if (texture.type != VAR_STRING)
+        driver_log(DRIVER_LOG_ERRORS, "img %s: no \"texture\" names its picture; it draws nothing\n", name);
+    else if (!_gfx_entry(*_gfx->json, texture.c_str()))
+        driver_log(DRIVER_LOG_ERRORS, "img %s: its texture %s is not in the catalogue; it draws nothing\n", name,
+                   texture.c_str());
+    const struct { const char *key, *what, *without; } rects[] = {
+        {"rect", "its x, y, w, h in the texture", "it draws nothing"},
+        {"shape", "its natural w, h", "at its natural size (w or h of 0) it draws nothing"},
+    };
+    for (const auto &r : rects) {
+        var rect = _gfx_member(entry, r.key);
+        if (rect.type != VAR_DICT) {
+            driver_log(DRIVER_LOG_ERRORS, "img %s: no \"%s\" (%s); %s\n", name, r.key, r.what, r.without);
+            continue;
+        }
+        for (const char *side : {"w", "h"}) {
+            var v = _gfx_member(rect, side);
+            if (v.type == VAR_NUMBER) continue;
+            driver_log(DRIVER_LOG_ERRORS, "img %s: \"%s\" has no number \"%s\"; %s\n", name, r.key, side,
+                       r.without);
+            break;
+        }
+    }
 }
 
 // Submits one textured 4-vertex strip; GL name 0 (a missing texture) draws nothing.
@@ -240,6 +313,7 @@ static void _gfx_poly_add(float *pts, int n, int clip, const GfxRect &c) {
 // [SECTION] Lifetime and view
 
 void gfx_init() {
+    gfx_target_end();  // drawing goes back to the window before the state goes
     delete _gfx;
     _gfx = new _GfxData();
 
@@ -257,7 +331,13 @@ void gfx_init() {
     _gfx->scale = 1;
 }
 
+static void _gfx_targets_release();
+
 void gfx_deinit() {
+    if (_gfx) {
+        gfx_target_end();
+        _gfx_targets_release();
+    }
     delete _gfx;
     _gfx = nullptr;
 }
@@ -367,7 +447,12 @@ void gfx_ortho() {
     _gfx_sizes(&ww, &wh, &cw, &ch);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluOrtho2D(0, ww, wh, 0);
+    // a target's first row is GL's bottom one: y = 0 goes there, so that the
+    // target drawn as a picture (first row at the top) comes out upright
+    if (_gfx->target)
+        gluOrtho2D(0, ww, 0, wh);
+    else
+        gluOrtho2D(0, ww, wh, 0);
     glTranslatef((float)(ww / 2), (float)(wh / 2), 0);
     glScalef(_gfx->scale, _gfx->scale, 1);
     glRotatef(_gfx->orient, 0, 0, 1);
@@ -510,6 +595,7 @@ int gfx_img_load(const char *name) {
     GfxImg &img = _gfx->imgs[n];
     img.index = n;
     img.tex = gfx_tex_load(texture.c_str());
+    _gfx_img_check(name, *entry, texture);
     var rect = _gfx_member(*entry, "rect"), shape = _gfx_member(*entry, "shape");
     img.rect = _gfx_json_rect(rect);
     img.shape = _gfx_json_rect(shape);
@@ -587,6 +673,52 @@ void gfx_img_blit(int img, float x, float y, float w, float h) {
               GfxRect{i->rect.x / T.w, i->rect.y / T.h, i->rect.w / T.w, i->rect.h / T.h});
 }
 
+void gfx_img_draw(int img, float x, float y, float w, float h, float ox, float oy, float degrees,
+                  unsigned rgba) {
+    const GfxImg *i = _gfx_img(img);
+    if (!i) return;
+    const unsigned tex = gfx_tex_get_id(i->tex);
+    if (w == 0) w = i->shape.w;
+    if (h == 0) h = i->shape.h;
+    const float in[7] = {x, y, w, h, ox, oy, degrees};
+    for (float f : in)
+        if (!std::isfinite(f)) return;
+    if (!tex || w == 0 || h == 0) return;
+    GfxRect clip;
+    const int clipped = _gfx_clip_now(&clip);
+    if (clipped < 0) return;
+    const double a = degrees * M_PI / 180;
+    const float c = (float)std::cos(a), s = (float)std::sin(a);
+    // the drawn rectangle's corners about the origin, turned and placed
+    const float local[8] = {-ox, -oy, w - ox, -oy, w - ox, h - oy, -ox, h - oy};
+    float pts[GFX_POLY_MAX * 2];
+    for (int k = 0; k < 4; k++) {
+        const float lx = local[k * 2], ly = local[k * 2 + 1];
+        pts[k * 2] = x + lx * c - ly * s;
+        pts[k * 2 + 1] = y + lx * s + ly * c;
+    }
+    int n = clipped ? _gfx_poly_clip(pts, 4, clip) : 4;
+    if (n < 3) return;
+    // every point's texture coordinates from its place in the turned rectangle
+    const GfxRect T = _gfx_tex_rect(i->tex);
+    const float u0 = i->rect.x / T.w, v0 = i->rect.y / T.h, du = i->rect.w / T.w, dv = i->rect.h / T.h;
+    float coords[GFX_POLY_MAX * 2];
+    for (int k = 0; k < n; k++) {
+        const float dx = pts[k * 2] - x, dy = pts[k * 2 + 1] - y;
+        const float lx = dx * c + dy * s + ox, ly = -dx * s + dy * c + oy;
+        coords[k * 2] = u0 + lx / w * du;
+        coords[k * 2 + 1] = v0 + ly / h * dv;
+    }
+    const float *t = _gfx->tint;
+    glColor4f(t[0] * (float)(rgba >> 24) / 255, t[1] * (float)(rgba >> 16 & 0xFF) / 255,
+              t[2] * (float)(rgba >> 8 & 0xFF) / 255, t[3] * (float)(rgba & 0xFF) / 255);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glVertexPointer(2, GL_FLOAT, 0, pts);
+    glTexCoordPointer(2, GL_FLOAT, 0, coords);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, n);
+    glColor4f(t[0], t[1], t[2], t[3]);
+}
+
 void gfx_img_quad(int img, float x0, float y0, float z0, float x1, float y1, float z1,
                   float x2, float y2, float z2, float x3, float y3, float z3) {
     const GfxImg *i = _gfx_img(img);
@@ -620,6 +752,172 @@ void gfx_tex_box(unsigned tex, int x, int y, int w, int h, int s) {
             gfx_tex_blit2(tex, tx / S, ty / S, tw / S, th / S, dx, dy, tw, th);
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Render targets
+
+// The framebuffer entry points, looked up once a window is open; false
+// when the GL has none.
+static bool _gfx_targets_gl() {
+    _GfxTargets &g = _gfx_targets;
+    if (!g.looked) {
+        g.looked = true;
+        g.gen = (PFNGLGENFRAMEBUFFERSEXTPROC)driver_gl_proc("glGenFramebuffersEXT");
+        g.bind = (PFNGLBINDFRAMEBUFFEREXTPROC)driver_gl_proc("glBindFramebufferEXT");
+        g.attach = (PFNGLFRAMEBUFFERTEXTURE2DEXTPROC)driver_gl_proc("glFramebufferTexture2DEXT");
+        g.status = (PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC)driver_gl_proc("glCheckFramebufferStatusEXT");
+        g.del = (PFNGLDELETEFRAMEBUFFERSEXTPROC)driver_gl_proc("glDeleteFramebuffersEXT");
+    }
+    return g.gen && g.bind && g.attach && g.status && g.del;
+}
+
+// The slot of a target id in use, or null.
+static _GfxTarget *_gfx_target(int id) {
+    if (id <= 0 || id >= GFX_TARGET_MAX) return nullptr;
+    _GfxTarget *t = &_gfx_targets.slots[id];
+    return t->w > 0 ? t : nullptr;
+}
+
+// Deletes a target's GL objects, in the context that made them.
+static void _gfx_target_drop(_GfxTarget *t) {
+    if (t->fbo && _gfx_targets.del) _gfx_targets.del(1, &t->fbo);
+    if (t->tex) glDeleteTextures(1, &t->tex);
+    t->fbo = t->tex = 0;
+}
+
+// Every target's GL objects, at gfx_deinit: the next context makes them anew.
+static void _gfx_targets_release() {
+    for (_GfxTarget &t : _gfx_targets.slots) _gfx_target_drop(&t);
+}
+
+// Makes the target's texture and framebuffer in the current context, cleared
+// to transparent black, unless it has them; false (with why) when the GL
+// refuses.
+static bool _gfx_target_make(_GfxTarget *t) {
+    if (t->fbo) return true;
+    if (!_gfx_targets_gl()) {
+        driver_log(DRIVER_LOG_ERRORS, "render target %d x %d: this GL has no framebuffer objects\n", t->w, t->h);
+        return false;
+    }
+    const _GfxTargets &g = _gfx_targets;
+    GLint outside = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &outside);
+    glGenTextures(1, &t->tex);
+    glBindTexture(GL_TEXTURE_2D, t->tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->w, t->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // no mipmaps: any size is drawable (WebGL allows other sizes than powers
+    // of two with clamping and without mipmaps)
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    g.gen(1, &t->fbo);
+    g.bind(GL_FRAMEBUFFER_EXT, t->fbo);
+    g.attach(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, t->tex, 0);
+    const bool complete = g.status(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    if (complete) {
+        GLfloat clear[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    }
+    g.bind(GL_FRAMEBUFFER_EXT, (GLuint)outside);
+    if (complete) return true;
+    driver_log(DRIVER_LOG_ERRORS, "render target %d x %d: the GL cannot draw into a texture of that size\n", t->w,
+               t->h);
+    _gfx_target_drop(t);
+    return false;
+}
+
+int gfx_target_create(int w, int h) {
+    if (!_gfx) return 0;
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    if (w <= 0 || h <= 0 || w > most || h > most) {
+        driver_log(DRIVER_LOG_ERRORS, "render target %d x %d: each side must be 1 to %d pixels\n", w, h, (int)most);
+        return 0;
+    }
+    int id = 1;
+    while (id < GFX_TARGET_MAX && _gfx_targets.slots[id].w > 0) id++;
+    if (id >= GFX_TARGET_MAX) {
+        driver_log(DRIVER_LOG_ERRORS, "render target %d x %d: all %d slots in use\n", w, h, GFX_TARGET_MAX - 1);
+        return 0;
+    }
+    _GfxTarget *t = &_gfx_targets.slots[id];
+    t->w = w;
+    t->h = h;
+    if (_gfx_target_make(t)) return id;
+    *t = _GfxTarget();
+    return 0;
+}
+
+bool gfx_target_begin(int id) {
+    _GfxTarget *t = _gfx ? _gfx_target(id) : nullptr;
+    if (!t || _gfx->target || !_gfx_target_make(t)) return false;
+    _GfxTargetSaved &o = _gfx->outside;
+    o.view = _gfx->view;
+    o.orient = _gfx->orient;
+    o.scale = _gfx->scale;
+    o.offset = _gfx->offset;
+    for (int k = 0; k < GFX_CLIP_MAX; k++) o.clips[k] = _gfx->clips[k];
+    o.clip_depth = _gfx->clip_depth;
+    glGetIntegerv(GL_VIEWPORT, o.viewport);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &o.framebuffer);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+
+    _gfx_targets.bind(GL_FRAMEBUFFER_EXT, t->fbo);
+    glViewport(0, 0, t->w, t->h);
+    _gfx->target = id;
+    _gfx->view = GfxRect{0, 0, (float)t->w, (float)t->h};
+    _gfx->orient = 0;
+    _gfx->scale = 1;
+    _gfx->offset = GfxRect{};
+    _gfx->clip_depth = 0;
+    gfx_ortho();
+    return true;
+}
+
+void gfx_target_end() {
+    if (!_gfx || !_gfx->target) return;
+    const _GfxTargetSaved &o = _gfx->outside;
+    _gfx_targets.bind(GL_FRAMEBUFFER_EXT, (GLuint)o.framebuffer);
+    glViewport(o.viewport[0], o.viewport[1], o.viewport[2], o.viewport[3]);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    _gfx->target = 0;
+    _gfx->view = o.view;
+    _gfx->orient = o.orient;
+    _gfx->scale = o.scale;
+    _gfx->offset = o.offset;
+    for (int k = 0; k < GFX_CLIP_MAX; k++) _gfx->clips[k] = o.clips[k];
+    _gfx->clip_depth = o.clip_depth;
+}
+
+void gfx_target_blit(int id, GfxRect r) {
+    if (!_gfx || id == _gfx->target) return;
+    const unsigned tex = gfx_target_tex(id);
+    if (tex) _gfx_blit(tex, r, GfxRect{0, 0, 1, 1});
+}
+
+unsigned gfx_target_tex(int id) {
+    _GfxTarget *t = _gfx ? _gfx_target(id) : nullptr;
+    return t && _gfx_target_make(t) ? t->tex : 0;
+}
+
+void gfx_target_free(int id) {
+    _GfxTarget *t = _gfx_target(id);
+    if (!t) return;
+    if (_gfx && _gfx->target == id) gfx_target_end();
+    if (_gfx) _gfx_target_drop(t);  // while the layer is down it holds none
+    *t = _GfxTarget();
 }
 
 // ---------------------------------------------------------------------------

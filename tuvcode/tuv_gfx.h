@@ -21,6 +21,7 @@ struct GfxRect {
 constexpr int GFX_CLIP_MAX = 8;    ///< clip stack levels
 constexpr int GFX_TEX_MAX = 256;   ///< texture table slots
 constexpr int GFX_IMG_MAX = 2048;  ///< image table slots
+constexpr int GFX_TARGET_MAX = 32; ///< render target slots (id 0 is none)
 
 /// Texture table entry.
 struct GfxTex {
@@ -89,6 +90,16 @@ void gfx_tex_quad(unsigned tex, float x0, float y0, float z0, float x1, float y1
                   float x2, float y2, float z2, float x3, float y3, float z3);
 /// w or h of exactly 0 takes the image's natural size; clipped.
 void gfx_img_blit(int img, float x, float y, float w, float h);
+/// The image turned and scaled about a point of its own, tinted, in one call:
+/// drawn w x h (0 takes the natural width or height, as gfx_img_blit), with
+/// the point (ox, oy) of that drawn rectangle (from its top-left, in the
+/// same units: w / 2, h / 2 is its centre) placed at (x, y), turned by
+/// degrees clockwise on screen about that point. rgba (0xRRGGBBAA) is
+/// multiplied with the current colour for this draw only: 0xFFFFFFFF draws
+/// as gfx_img_blit would, 0xFF000080 red at half opacity. Cut to the clip
+/// stack like the rectangle draws; the same on every platform.
+void gfx_img_draw(int img, float x, float y, float w, float h, float ox, float oy, float degrees,
+                  unsigned rgba);
 /// Image onto four vertices: bottom-left, bottom-right, top-left, top-right; not clipped.
 void gfx_img_quad(int img, float x0, float y0, float z0, float x1, float y1, float z1,
                   float x2, float y2, float z2, float x3, float y3, float z3);
@@ -111,6 +122,50 @@ void gfx_tex_quad(int tex, float x0, float y0, float z0, float x1, float y1, flo
                   float x2, float y2, float z2, float x3, float y3, float z3) = delete;
 /// Deleted: give gfx_tex_box gfx_tex_get_id(index), not the index.
 void gfx_tex_box(int tex, int x, int y, int w, int h, int s) = delete;
+
+// --- render targets ---
+// A render target is a texture of its own that every drawing call can draw
+// into: between gfx_target_begin and gfx_target_end, the fills, blits,
+// shapes and text go into the target instead of the window. Inside, the
+// canvas is the target itself: w x h units, origin top-left, no rotation,
+// scale 1, no translation and an empty clip stack of its own (gfx_clip,
+// gfx_translate and gfx_set_size / gfx_set_scale with gfx_ortho work there
+// as on the window; what was in force outside comes back at gfx_target_end).
+// A target keeps what was drawn into it until drawn over or cleared (call
+// gfx_clear inside), so trails can build up over frames; a new one is
+// transparent black. Then gfx_target_blit draws it like a picture.
+//
+// Ids are kept across gfx_deinit and gfx_init, so across a video reset
+// (full screen switched): the target is made again, the same size, at its
+// next use, but its content is lost (transparent again). The GL objects are
+// released at gfx_deinit, while their context is still current. Targets
+// need the EXT framebuffer-object support of the GL (every desktop driver
+// in use, and WebGL).
+
+/// A new target of w x h pixels (a side of up to the GL's texture limit;
+/// any size, not only powers of two); its id, or 0 (with a line on standard
+/// error saying why) when the layer is down, the size is refused, all
+/// GFX_TARGET_MAX - 1 slots are taken or the GL cannot make one.
+int gfx_target_create(int w, int h);
+/// Draws into the target until gfx_target_end. False (drawing stays where
+/// it was) for an unknown id, while another target is being drawn into, or
+/// when the target cannot be made again after a video reset.
+bool gfx_target_begin(int id);
+/// Drawing goes back where it was before gfx_target_begin, with the
+/// canvas, clips, translation, viewport and matrices of then. Nothing
+/// without a target begun.
+void gfx_target_end();
+/// Draws the whole target onto r (canvas units, current translation), its
+/// first row at the top, tinted by the current colour; clipped. Nothing for
+/// an unknown id or while drawing into that same target.
+void gfx_target_blit(int id, GfxRect r);
+/// The target's OpenGL texture name, for gfx_tex_blit2 and gfx_tex_quad
+/// (row v = 0 is the target's top); 0 for an unknown id. Valid until the
+/// next video reset.
+unsigned gfx_target_tex(int id);
+/// Releases the target (ending it first if it is being drawn into); its id
+/// may be given to a later target. Unknown ids are ignored.
+void gfx_target_free(int id);
 
 // --- colour and shapes ---
 // Shapes are cut to the clip stack exactly like the rectangle draws: in

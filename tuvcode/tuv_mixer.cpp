@@ -76,6 +76,14 @@ int mixer_sample_load(const char *name) {
 
 void mixer_sample_play(int id, float volume, float pan) { driver_audio_sample_play(id, volume, pan); }
 
+void mixer_sample_play_pitch(int id, float volume, float pan, float pitch) {
+    driver_audio_sample_play_pitch(id, volume, pan, pitch);
+}
+
+void mixer_sample_voice(int id, float volume, float pan, float pitch) {
+    driver_audio_sample_voice(id, volume, pan, pitch);
+}
+
 // ---- streams ----------------------------------------------------------------------
 
 int mixer_stream_load(const char *name) {
@@ -89,3 +97,5 @@ void mixer_stream_play(int id, float volume) { driver_audio_stream_play(id, volu
 void mixer_stream_stop(int id) { driver_audio_stream_stop(id); }
 
 void mixer_stream_volume(int id, float volume) { driver_audio_stream_volume(id, volume); }
+
+void mixer_stream_pitch(int id, float pitch) { driver_audio_stream_pitch(id, pitch); }

@@ -15,8 +15,17 @@ void mixer_deinit();
 
 /// Device sample id for the catalogue name, or 0 (missing name, failed load, no engine).
 int mixer_sample_load(const char *name);
-/// Plays the sample once; volume 0..1, pan -1..1.
+/// Plays the sample once; volume 0..1, pan -1..1. A new play of the same
+/// sample cuts the previous one short.
 void mixer_sample_play(int id, float volume, float pan);
+/// mixer_sample_play at a pitch: 1 as recorded, 2 an octave up (and half as
+/// long), 0.5 an octave down; DRIVER_AUDIO_PITCH_MIN to _MAX
+/// (tuv_audio.h).
+void mixer_sample_play_pitch(int id, float volume, float pan, float pitch);
+/// Plays the sample once more beside its plays still sounding (for sounds
+/// that overlap: bounces, shots), at a pitch: up to DRIVER_AUDIO_VOICES of
+/// one sample at once, the oldest cut short beyond that.
+void mixer_sample_voice(int id, float volume, float pan, float pitch);
 
 // ---- streams ----------------------------------------------------------------
 
@@ -27,3 +36,5 @@ void mixer_stream_play(int id, float volume);
 /// Pauses the stream.
 void mixer_stream_stop(int id);
 void mixer_stream_volume(int id, float volume);  ///< volume 0..1
+/// The stream's pitch from now on (1 at load), as mixer_sample_play_pitch.
+void mixer_stream_pitch(int id, float pitch);

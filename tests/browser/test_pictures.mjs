@@ -1,7 +1,8 @@
 // The driver's texture loader in headless Chromium: a picture whose sides are
 // powers of two loads and draws, minified too (WebGL made its mipmaps); the
 // pictures the driver refuses (a side that is not a power of two, no alpha
-// channel, a broken file) each give no texture and their message.
+// channel, a broken file, a missing one) each give no texture and their
+// messages, the reason among them.
 // Usage: node test_pictures.mjs <folder holding pictures.html>
 import assert from 'node:assert/strict';
 import { testProgram } from './chromium.mjs';
@@ -21,12 +22,16 @@ testProgram(pageDir, 'pictures.html', { width: 640, height: 480 }, async (page, 
       for (const size of [64, 8]) assert.equal(await drawn(tex, size), ORANGE, `drawn ${size} x ${size}`);
     }],
     ...[
-      ['odd.png', 'glGenerateMipmap failed ../data/odd.png: 48 x 48, a side not a power of two'],
-      ['opaque.png', 'stbi_load failed ../data/opaque.png'],
-      ['broken.png', 'stbi_load failed ../data/broken.png'],
-    ].map(([name, message]) => [`${name} is refused with its message`, async () => {
+      ['odd.png', ['glGenerateMipmap failed ../data/odd.png: 48 x 48, a side not a power of two']],
+      ['opaque.png', ['stbi_load failed ../data/opaque.png',
+                      '../data/opaque.png: no alpha channel: 3 channels, not 4: save it as RGBA']],
+      ['broken.png', ['stbi_load failed ../data/broken.png',
+                      '../data/broken.png: not a picture (or a damaged one): stb_image says "unknown image type"']],
+      ['gone.png', ['stbi_load failed ../data/gone.png', '../data/gone.png: missing: there is no such file']],
+    ].map(([name, messages]) => [`${name} is refused with its messages`, async () => {
       assert.equal(await load(name), 0);
-      assert.ok((await log()).split('\n').includes(message), `no "${message}" in:\n${await log()}`);
+      const lines = (await log()).split('\n');
+      for (const message of messages) assert.ok(lines.includes(message), `no "${message}" in:\n${lines.join('\n')}`);
     }]),
     ['no page error', async () => assert.deepEqual(errors, [])],
   ];

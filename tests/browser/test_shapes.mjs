@@ -1,6 +1,8 @@
 // The graphics layer's colour, blended fill, line and circle calls in headless
 // Chromium, on Emscripten's emulation of fixed-function GL: the page draws
-// the scene with and without a clip and reads pixels back.
+// the scene with and without a clip and reads pixels back. Then a render
+// target drawn into and onto the window, before and after a video reset,
+// beside a turned image.
 // Usage: node test_shapes.mjs <folder holding shapes.html>
 import assert from 'node:assert/strict';
 import { testProgram } from './chromium.mjs';
@@ -37,10 +39,39 @@ testProgram(pageDir, 'shapes.html', { width: 640, height: 480 }, async (page, er
     ['clipped: the disc below the clip', 1, 400, 110, GROUND],
     ['clipped: the ring outside', 1, 529, 95, GROUND],
   ];
+  const targetPixel = (x, y) => page.evaluate((x, y) => Module._shapes_target_pixel(x, y), x, y);
+  const RED = 0xff0000, BLUE = 0x0000ff;
+  // [what, x, y, colour]: the target at (20, 200) twice its size, the image
+  // turned about (400, 300): its red corner top right, its white one bottom left
+  const drawn = [
+    ['the target\'s band, at the top', 30, 210, GREEN],
+    ['the band cut by the target\'s own clip', 130, 210, BLUE],
+    ['the target\'s red half', 30, 250, RED],
+    ['the target\'s blue half', 140, 250, BLUE],
+    ['beside the target', 150, 250, GROUND],
+  ];
+  const turned = [
+    ['the turned image\'s red corner', 415, 265, RED],
+    ['its green corner', 415, 335, GREEN],
+    ['its blue corner', 385, 265, BLUE],
+    ['its white corner', 385, 335, WHITE],
+    ['beside it', 375, 300, GROUND],
+  ];
+  const probe = (list) => list.map(([what, x, y, want]) => [what, async () => {
+    near(await targetPixel(x, y), want, `(${x}, ${y})`);
+  }]);
   return [
     ...probes.map(([what, clipped, x, y, want]) => [what, async () => {
       near(await pixel(clipped, x, y), want, `(${x}, ${y})`);
     }]),
+    ['the target is drawn into', async () => assert.equal(await page.evaluate(() => Module._shapes_target_draw()), 1)],
+    ...probe(drawn),
+    ...probe(turned),
+    ['a video reset', async () => page.evaluate(() => Module._shapes_reset())],
+    ['after the reset the target is there, empty', async () => near(await targetPixel(30, 250), GROUND, '(30, 250)')],
+    ...probe(turned).map(([what, run]) => [`after the reset: ${what}`, run]),
+    ['and is drawn into again', async () => assert.equal(await page.evaluate(() => Module._shapes_target_draw()), 1)],
+    ...probe(drawn).map(([what, run]) => [`after the reset: ${what}`, run]),
     ['no GL error, no page error', async () => {
       assert.equal(await page.evaluate(() => Module._shapes_gl_error()), 0);
       assert.deepEqual(errors, []);

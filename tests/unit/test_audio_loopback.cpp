@@ -101,6 +101,72 @@ TEST_F(AudioLoopback, ReplayCutsThePreviousPlayShort) {
     EXPECT_NEAR(after.right, single.right, single.right * 0.05);
 }
 
+// Seconds the mix sounds from now on, in 10 ms slices, up to `most`.
+static double heard_for(double most) {
+    double t = 0;
+    while (t < most && render(0.01).both() > SILENT) t += 0.01;
+    return t;
+}
+
+// A pitch is a speed: a 0.4 s tone at pitch 2 sounds for 0.2 s. Out of
+// range values are taken as the nearest end of the range, NaN as 1.
+TEST_F(AudioLoopback, PitchSetsHowLongASampleAndAStreamSound) {
+    ASSERT_TRUE(write_tone(dir.file("tone.wav"), 0.4));
+    int id = sample(dir.file("tone.wav"));
+    const struct { float pitch; double seconds; } cases[] = {
+        {1.0f, 0.4}, {2.0f, 0.2}, {0.5f, 0.8}, {100.0f, 0.4 / DRIVER_AUDIO_PITCH_MAX},
+        {0.0f, 0.4 / DRIVER_AUDIO_PITCH_MIN}, {NAN, 0.4},
+    };
+    for (const auto &c : cases) {
+        driver_audio_sample_play_pitch(id, 1.0f, 0.0f, c.pitch);
+        EXPECT_NEAR(heard_for(3), c.seconds, 0.02) << "pitch " << c.pitch;
+    }
+    driver_audio_sample_voice(id, 1.0f, 0.0f, 2.0f);
+    EXPECT_NEAR(heard_for(3), 0.2, 0.02) << "a voice at pitch 2";
+    driver_audio_sample_play(id, 1.0f, 0.0f);
+    EXPECT_NEAR(heard_for(3), 0.4, 0.02) << "a plain play is at pitch 1";
+
+    // the stream: one second of tone, then one of silence; a pitch set while
+    // paused holds for the next play
+    ASSERT_TRUE(write_tone(dir.file("music.wav"), 1.0, 440, 0.5, 1.0));
+    int s = stream(dir.file("music.wav"));
+    driver_audio_stream_pitch(s, 2.0f);
+    play(s, 1.0f, 0.0f);
+    EXPECT_NEAR(heard_for(3), 0.5, 0.02);
+    EXPECT_LT(render(0.4).both(), SILENT) << "the silence, at pitch 2 too";
+    EXPECT_GT(render(0.2).both(), AUDIBLE) << "the loop starts over after 1 s";
+}
+
+// Voices of one sample sound together, up to the limit; a plain play cuts
+// its previous play short and leaves the voices alone. The tone's 440 Hz
+// repeats every whole 0.25 s, so voices started that far apart add up in
+// phase: two are twice as loud as one.
+TEST_F(AudioLoopback, VoicesOfOneSampleSoundTogetherUpToTheLimit) {
+    ASSERT_TRUE(write_tone(dir.file("tone.wav"), 0.5));
+    int id = sample(dir.file("tone.wav"));
+    const float volume = 0.1f;
+    driver_audio_sample_voice(id, volume, 0.0f, 1.0f);
+    double one = render(0.25).both();
+    driver_audio_sample_voice(id, volume, 0.0f, 1.0f);
+    EXPECT_NEAR(render(0.25).both(), 2 * one, one * 0.1) << "both plays heard";
+    EXPECT_NEAR(render(0.25).both(), one, one * 0.1) << "the first ended, the second plays on";
+    render(0.1);
+
+    // all at once: one past the limit cuts the oldest short
+    for (int v = 0; v < DRIVER_AUDIO_VOICES + 1; v++) driver_audio_sample_voice(id, volume, 0.0f, 1.0f);
+    EXPECT_NEAR(render(0.25).both(), DRIVER_AUDIO_VOICES * one, one * 0.3);
+    render(0.35);
+
+    // a plain play beside a voice: the voice sounds on; a second plain play
+    // replaces the first
+    driver_audio_sample_voice(id, volume, 0.0f, 1.0f);
+    driver_audio_sample_play(id, volume, 0.0f);
+    EXPECT_NEAR(render(0.25).both(), 2 * one, one * 0.1);
+    driver_audio_sample_play(id, volume, 0.0f);
+    render(0.02);
+    EXPECT_NEAR(render(0.2).both(), 2 * one, one * 0.1) << "the voice, and the new play";
+}
+
 // The stream file: one second of tone, then one second of silence.
 TEST_F(AudioLoopback, StreamStartsPausedPlaysStopsAndRestarts) {
     ASSERT_TRUE(write_tone(dir.file("music.wav"), 1.0, 440, 0.5, 1.0));

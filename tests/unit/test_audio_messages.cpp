@@ -34,9 +34,12 @@ TEST_F(AudioMessages, SampleIdsCountOnlySuccessfulLoads) {
     log = capture_stderr([&] { ids[0] = driver_audio_sample_load(good.c_str()); });
     EXPECT_EQ(log, "loading: " + good + "\n");
     log = capture_stderr([&] { ids[1] = driver_audio_sample_load(missing.c_str()); });
-    EXPECT_EQ(log, "loading: " + missing + "\nerror loading: " + missing + "\n");
+    // the device's line, then libsndfile's reason
+    EXPECT_EQ(log, "loading: " + missing + "\nerror loading: " + missing + "\n" + missing +
+                       ": System error : No such file or directory.\n");
     log = capture_stderr([&] { EXPECT_EQ(driver_audio_sample_load(dir.file("text.wav").c_str()), 0); });
-    EXPECT_EQ(log, "loading: " + dir.file("text.wav") + "\nerror loading: " + dir.file("text.wav") + "\n");
+    EXPECT_EQ(log, "loading: " + dir.file("text.wav") + "\nerror loading: " + dir.file("text.wav") + "\n" +
+                       dir.file("text.wav") + ": Format not recognised.\n");
     capture_stderr([&] { ids[2] = driver_audio_sample_load(good.c_str()); });
     EXPECT_EQ(ids[0], 1);
     EXPECT_EQ(ids[1], 0);
@@ -63,17 +66,18 @@ TEST_F(AudioMessages, FailedStreamLoadsStillTakeIds) {
 
     log = capture_stderr([&] { id = driver_audio_stream_load(missing.c_str(), true); });
     EXPECT_EQ(id, 1);
-    EXPECT_EQ(log, "stream_load fopen error: " + missing + "\n");
+    EXPECT_EQ(log, "stream_load fopen error: " + missing + "\n" + missing + ": No such file or directory\n");
 
     log = capture_stderr([&] { id = driver_audio_stream_load(missing.c_str(), false); });
     EXPECT_EQ(id, 2);
-    EXPECT_TRUE(std::regex_match(log, std::regex("stream_load \\(soundSource\\) error: " + missing +
-                                                 "\nstream_load in ticks: [0-9]+\n")))
+    EXPECT_TRUE(std::regex_match(log, std::regex("stream_load \\(soundSource\\) error: " + missing + "\n" + missing +
+                                                 ": System error : No such file or directory\\.\n"
+                                                 "stream_load in ticks: [0-9]+\n")))
         << log;
 
     log = capture_stderr([&] { id = driver_audio_stream_load(empty.c_str(), true); });
     EXPECT_EQ(id, 3);
-    EXPECT_EQ(log, "stream_load, fsize=0: " + empty + "\n");
+    EXPECT_EQ(log, "stream_load, fsize=0: " + empty + "\n" + empty + ": empty file\n");
 
     log = capture_stderr([&] { id = driver_audio_stream_load(good.c_str(), true); });
     EXPECT_EQ(id, 4);
@@ -145,7 +149,8 @@ TEST_F(AudioMessages, CutWavFilesSayWhy) {
                                 : "";
         int id = 0;
         std::string log = capture_stderr([&] { id = driver_audio_sample_load(path.c_str()); });
-        EXPECT_EQ(log, "loading: " + path + "\n" + why + (c.holds ? "" : "error loading: " + path + "\n"));
+        EXPECT_EQ(log, "loading: " + path + "\n" + why +
+                           (c.holds ? "" : "error loading: " + path + "\n" + path + ": it holds no sound\n"));
         EXPECT_EQ(id, c.holds ? ++samples : 0);
         for (bool from_memory : {false, true}) {
             log = capture_stderr([&] { driver_audio_stream_load(path.c_str(), from_memory); });
@@ -213,7 +218,7 @@ TEST_F(AudioMessages, TablesEndAt255) {
         for (int i = 1; i <= 255; i++) ASSERT_EQ(driver_audio_sample_load(good.c_str()), i);
     });
     EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(driver_audio_sample_load(good.c_str()), 0); }),
-              "loading: " + good + "\nerror loading: " + good + "\n");
+              "loading: " + good + "\nerror loading: " + good + "\n" + good + ": all sample slots are in use\n");
     // playing every sample at once needs more playbacks than the engine has:
     // the plays that get none stay silent, and nothing breaks
     capture_stderr([] {
@@ -232,7 +237,8 @@ TEST(AudioNoEngine, EveryCallIsASilentNoOp) {
                   _driver_audio_init();
                   EXPECT_FALSE(_driver_audio_is_init());
               }),
-              "IrrKlang init error\n");
+              "IrrKlang init error\n"
+              "no sound device could be opened: the program goes on silent\n");
     std::string log = capture_stderr([&] {
         EXPECT_EQ(driver_audio_sample_load(good.c_str()), 0);
         EXPECT_EQ(driver_audio_stream_load(good.c_str(), false), 0);

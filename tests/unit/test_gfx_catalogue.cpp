@@ -3,6 +3,7 @@
 // files named here do not exist, so no GL context is needed: the driver
 // reports them and the entries stay registered with GL name 0.
 #include <string>
+#include <vector>
 
 #include "test_gfx_fixture.h"
 #include "tuv_gfx-private.h"
@@ -45,7 +46,8 @@ TEST_F(GfxCatalogue, FirstImageLoadLogsInOrderThenIsSilent) {
                    "trying load tex sheet\n"
                    "doing load tex sheet (1)\n"
                    "driver_tex_load " + path + "\n"
-                   "stbi_load failed " + path + "\n");
+                   "stbi_load failed " + path + "\n" +
+                   path + ": missing: there is no such file\n");
     EXPECT_EQ(gfx_img_get_width(img), 40);
     EXPECT_EQ(gfx_img_get_height(img), 20);
     EXPECT_EQ(gfx_img_get_tex(img), 0u) << "the file failed: GL name 0, still registered";
@@ -148,6 +150,53 @@ TEST_F(GfxCatalogue, BrokenCatalogueKeepsTheEntriesBeforeTheFault) {
     EXPECT_NE(log.find("cannot read the asset catalogue ../data/data.json: it is not valid JSON\n"), std::string::npos)
         << log;
     EXPECT_NE(log.find("unable to find img thin\n"), std::string::npos) << log;
+}
+
+// Image entries that cannot draw say so once, at the errors level, naming
+// the image and what it lacks; a complete entry says nothing there.
+TEST(GfxCatalogueBroken, ImageEntriesSayWhatTheyLack) {
+    gfx_test_driver_headless();
+    GfxDataDir dir;
+    dir.catalogue(R"({
+      "sheet": {"fname": "sheet.png", "rect": {"w": 64, "h": 64}},
+      "whole": {"texture": "sheet", "rect": {"w": 8, "h": 8}, "shape": {"w": 8, "h": 8}},
+      "noshape": {"texture": "sheet", "rect": {"w": 8, "h": 8}},
+      "norect": {"texture": "sheet", "shape": {"w": 8, "h": 8}},
+      "narrow": {"texture": "sheet", "rect": {"x": 1, "h": 8}, "shape": {"w": 8, "h": "8"}},
+      "notex": {"rect": {"w": 8, "h": 8}, "shape": {"w": 8, "h": 8}},
+      "lost": {"texture": "sheeet", "rect": {"w": 8, "h": 8}, "shape": {"w": 8, "h": 8}}
+    })");
+    gfx_init();
+    // [image, the lines it gives (in order), or none]
+    const struct { const char *img; std::vector<std::string> lines; } cases[] = {
+        {"whole", {}},
+        {"noshape", {"img noshape: no \"shape\" (its natural w, h); at its natural size (w or h of 0) it draws nothing\n"}},
+        {"norect", {"img norect: no \"rect\" (its x, y, w, h in the texture); it draws nothing\n"}},
+        {"narrow", {"img narrow: \"rect\" has no number \"w\"; it draws nothing\n",
+                    "img narrow: \"shape\" has no number \"h\"; at its natural size (w or h of 0) it draws nothing\n"}},
+        {"notex", {"unable to find tex None\n", "img notex: no \"texture\" names its picture; it draws nothing\n"}},
+        {"lost", {"unable to find tex sheeet\n",
+                  "img lost: its texture sheeet is not in the catalogue; it draws nothing\n"}},
+    };
+    driver_log_level(DRIVER_LOG_ERRORS);
+    for (const auto &c : cases) {
+        std::string want;
+        for (const std::string &line : c.lines) want += line;
+        std::string log = capture_stderr([&] { gfx_img_load(c.img); });
+        // the picture file itself is missing: the driver says so with the first image of it
+        std::string kept;
+        for (size_t at = 0, end; at < log.size(); at = end) {
+            end = log.find('\n', at) + 1;
+            if (log.substr(at, end - at).find("sheet.png") == std::string::npos)
+                kept += log.substr(at, end - at);
+        }
+        log = kept;
+        EXPECT_EQ(log, want) << c.img;
+        EXPECT_EQ(capture_stderr([&] { gfx_img_load(c.img); }), "") << c.img << ": once";
+    }
+    driver_log_level(DRIVER_LOG_DEBUG);
+    gfx_deinit();
+    driver_deinit();
 }
 
 // A catalogue with more textures and images than the tables hold.

@@ -70,10 +70,10 @@ TEST_F(Mixer, MissesAreReportedOnceAndCached) {
         {"nope", ":: trying load sample nope\nunable to find sample nope\n"},
         // the entry names a file that is not there: the device's lines
         {"gone", ":: trying load sample gone\ndoing load sample gone\nloading: ../data/gone.wav\n"
-                 "error loading: ../data/gone.wav\n"},
+                 "error loading: ../data/gone.wav\n../data/gone.wav: System error : No such file or directory.\n"},
         // no "fname": the device is asked for "None"
         {"nameless", ":: trying load sample nameless\ndoing load sample nameless\nloading: ../data/None\n"
-                     "error loading: ../data/None\n"},
+                     "error loading: ../data/None\n../data/None: System error : No such file or directory.\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

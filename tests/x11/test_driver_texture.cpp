@@ -120,7 +120,7 @@ TEST_F(DriverTexture, PrefetchedFilesLoadTheSame) {
             EXPECT_NEAR(a[level][i], b[level][i], 3) << "level " << level << " byte " << i;
     std::string log;
     EXPECT_EQ(load(missing, &log), 0u);
-    EXPECT_EQ(log, "stbi_load failed " + missing + "\n");
+    EXPECT_EQ(log, "stbi_load failed " + missing + "\n" + missing + ": missing: there is no such file\n");
     _driver_tex_prefetch_path(path.c_str());  // never loaded: dropped at driver_deinit
 }
 
@@ -151,10 +151,11 @@ TEST_F(DriverTexture, PrefetchesLoadInAnyOrder) {
     }
 }
 
+// They draw here, rescaled, but the browser refuses them: a warning, once.
 TEST_F(DriverTexture, SidesThatAreNotPowersOfTwoAreRescaled) {
     std::vector<unsigned char> px(3 * 5 * 4, 255);
-    std::string log;
-    unsigned name = load(png("odd.png", 3, 5, 4, px), &log);
+    std::string log, path = png("odd.png", 3, 5, 4, px);
+    unsigned name = load(path, &log);
     ASSERT_NE(name, 0u);
     glBindTexture(GL_TEXTURE_2D, name);
     GLint w = 0, h = 0;
@@ -162,12 +163,15 @@ TEST_F(DriverTexture, SidesThatAreNotPowersOfTwoAreRescaled) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
     EXPECT_EQ(w & (w - 1), 0) << w;
     EXPECT_EQ(h & (h - 1), 0) << h;
+    const std::string warning = path + ": warning: 3 x 5, a side not a power of two: drawn here, but the browser refuses it\n";
+    EXPECT_NE(log.find(warning), std::string::npos) << log;
+    ASSERT_NE(load(path, &log), 0u);
+    EXPECT_EQ(log.find("warning"), std::string::npos) << "once: " << log;
 }
 
+// Each refused file gives the loader's line and, once, why.
 TEST_F(DriverTexture, RefusedFiles) {
     std::vector<unsigned char> px(2 * 2 * 4, 200);
-    std::string rgb = png("rgb.png", 2, 2, 3, px);
-    std::string grey_alpha = png("ga.png", 2, 2, 2, px);
     std::string garbage = tmp.file("garbage.png");
     ASSERT_TRUE(write_file(garbage, "not an image at all"));
     // A valid small file whose header claims 20000 x 20000: stb would
@@ -179,11 +183,32 @@ TEST_F(DriverTexture, RefusedFiles) {
     bytes.replace(16, 4, (const char *)side, 4);
     bytes.replace(20, 4, (const char *)side, 4);
     ASSERT_TRUE(write_file(absurd, bytes));
+    // one that stb would decode, but wider than the driver takes
+    std::vector<unsigned char> row(8200 * 4, 255);
+    std::string big = png("big.png", 8200, 1, 4, row);
+    // a whole header, then the file stops before its pixels
+    std::string cut = png("cut.png", 2, 2, 4, px);
+    ASSERT_TRUE(write_file(cut, read_file(cut).substr(0, 33)));
+    std::string folder = tmp.file("folder.png");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
 
-    for (const std::string &path : {rgb, grey_alpha, garbage, absurd, tmp.file("missing.png")}) {
+    const struct { std::string path, why; } cases[] = {
+        {png("rgb.png", 2, 2, 3, px), "no alpha channel: 3 channels, not 4: save it as RGBA"},
+        {png("grey.png", 2, 2, 1, px), "no alpha channel: 1 channels, not 4: save it as RGBA"},
+        {png("ga.png", 2, 2, 2, px), "no colour: grey with alpha, not 4: save it as RGBA"},
+        {garbage, "not a picture (or a damaged one): stb_image says \"unknown image type\""},
+        {absurd, "too large: 20000 x 20000, more than 8192 pixels on a side"},
+        {big, "too large: 8200 x 1, more than 8192 pixels on a side"},
+        {cut, "damaged: its pixels do not decode"},
+        {folder, "unreadable: a folder, not a file"},
+        {tmp.file("missing.png"), "missing: there is no such file"},
+    };
+    for (const auto &c : cases) {
         std::string log;
-        EXPECT_EQ(load(path, &log), 0u) << path;
-        EXPECT_EQ(log, "stbi_load failed " + path + "\n");
+        EXPECT_EQ(load(c.path, &log), 0u) << c.path;
+        EXPECT_EQ(log, "stbi_load failed " + c.path + "\n" + c.path + ": " + c.why + "\n");
+        EXPECT_EQ(load(c.path, &log), 0u);
+        EXPECT_EQ(log, "stbi_load failed " + c.path + "\n") << "the reason once";
     }
 }
 

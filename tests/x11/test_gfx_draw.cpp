@@ -196,6 +196,64 @@ TEST_F(GfxDraw, ImagesDrawAtNaturalSizeTintedAndOnQuads) {
     EXPECT_PIXEL(*this, 316, 160, 0, 0, 255);
 }
 
+// An image of four coloured quarters (red, green over blue, white) cut from
+// the middle of a yellow atlas, turned and scaled about a point of its own.
+TEST_F(GfxDraw, TurnedImagesPutEachCornerWhereTheTurnTakesIt) {
+    dir.catalogue(R"({
+      "atlas": {"fname": "atlas.png", "rect": {"x": 0, "y": 0, "w": 64, "h": 64}},
+      "four": {"texture": "atlas", "rect": {"x": 16, "y": 16, "w": 32, "h": 32}, "shape": {"w": 40, "h": 20}}
+    })");
+    dir.png("atlas.png", 64, 64, [](int x, int y) -> uint32_t {
+        if (x < 16 || x >= 48 || y < 16 || y >= 48) return 0xffffff00;
+        if (y < 32) return x < 32 ? RED : GREEN;
+        return x < 32 ? BLUE : 0xffffffff;
+    });
+    const int R = 0xff0000, G = 0x00ff00, B = 0x0000ff, W = 0xffffff, HALF_RED = 0x800000;
+    struct Probe { int x, y, rgb; };
+    // [what, x, y, w, h, ox, oy, degrees, rgba, clip right edge (0: none), lit box, probes]
+    const struct {
+        const char *what;
+        float x, y, w, h, ox, oy, degrees;
+        unsigned rgba;
+        int clip_x1;
+        int box[4];
+        Probe probes[4];
+    } cases[] = {
+        {"a quarter turn about the centre, twice the size", 200, 150, 80, 40, 40, 20, 90, 0xffffffff, 0,
+         {180, 110, 220, 190}, {{215, 115, R}, {215, 185, G}, {185, 115, B}, {185, 185, W}}},
+        {"a half turn about the top-left corner, natural size", 300, 100, 0, 0, 0, 0, 180, 0xffffffff, 0,
+         {260, 80, 300, 100}, {{295, 95, R}, {265, 95, G}, {295, 85, B}, {265, 85, W}}},
+        {"unturned, tinted red at half opacity", 50, 200, 0, 0, 0, 0, 0, 0xff000080, 0,
+         {50, 200, 90, 220}, {{55, 205, HALF_RED}, {85, 215, HALF_RED}, {55, 215, 0}, {85, 205, 0}}},
+        {"a quarter turn cut by a clip", 200, 150, 80, 40, 40, 20, 90, 0xffffffff, 200,
+         {180, 110, 200, 190}, {{185, 115, B}, {185, 185, W}, {195, 150, -1}, {185, 150, -1}}},
+    };
+    open();
+    int four = 0;
+    capture_stderr([&] { four = gfx_img_load("four"); });
+    ASSERT_NE(gfx_img_get_tex(four), 0u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        gfx_clear();
+        if (c.clip_x1) gfx_clip(0, 0, c.clip_x1, 320);
+        gfx_img_draw(four, c.x, c.y, c.w, c.h, c.ox, c.oy, c.degrees, c.rgba);
+        if (c.clip_x1) gfx_unclip();
+        grab();
+        int inside = 0, outside = 0;
+        count_lit(c.box[0], c.box[1], c.box[2], c.box[3], &inside, &outside);
+        if (c.rgba == 0xffffffff) {
+            EXPECT_EQ(inside, (c.box[2] - c.box[0]) * (c.box[3] - c.box[1]));
+        }
+        EXPECT_EQ(outside, 0);
+        for (const Probe &p : c.probes) {
+            if (p.rgb >= 0) EXPECT_PIXEL(*this, p.x, p.y, p.rgb >> 16, (p.rgb >> 8) & 255, p.rgb & 255);
+        }
+    }
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[0] + colour[1] + colour[2] + colour[3], 4.0f) << "colour back to opaque white";
+}
+
 TEST_F(GfxDraw, MissingAssetsAreReportedOnceAndDrawNothing) {
     dir.catalogue(R"({"lost": {"texture": "gone", "rect": {"x": 0, "y": 0, "w": 8, "h": 8}, "shape": {"w": 50, "h": 50}},
                       "nofile": {"fname": "nofile.png", "rect": {"w": 8, "h": 8}}})");
