@@ -49,7 +49,7 @@ enum {
     GAME_WINDOW_H = 768,
     GAME_STEPS_PER_SECOND = 60,
     GAME_DEFAULT_VOLUME = 50,
-    GAME_REASON_SIZE = 64,  // why a loaded document cannot be used
+    GAME_REASON_SIZE = 96,  // why a loaded document cannot be used
     GAME_NOTICE_SIZE = 128, // the line the screens show when this copy cannot save
 };
 
@@ -88,11 +88,14 @@ static bool _game_fullscreen(const Game &g) {
 }
 
 // The state a suspend or a quit leaves: play is paused, a finished game
-// goes back to the Menu.
-static int _game_suspended(int state) {
-    if (state == GAME_STATE_PLAY) return GAME_STATE_PAUSE;
-    if (state == GAME_STATE_GAMEOVER) return GAME_STATE_MENU;
-    return state;
+// goes back to the Menu. So does a game whose last life is lost while the
+// cabin's cooldown still runs: it is over, and resuming it would show Pause
+// over a game that ends at the first key.
+static int _game_suspended(const Game &g) {
+    bool lost = play_lost(g.level);
+    if (g.state == GAME_STATE_PLAY || g.state == GAME_STATE_PAUSE) return lost ? GAME_STATE_MENU : GAME_STATE_PAUSE;
+    if (g.state == GAME_STATE_GAMEOVER) return GAME_STATE_MENU;
+    return g.state;
 }
 
 // A loaded document that cannot be used is kept: moved aside before
@@ -171,7 +174,7 @@ static bool _game_catalogue_whole() {
 static void _game_last_save() {
     Game *g = _game_running;
     if (!g) return;
-    g->state = _game_suspended(g->state);
+    g->state = _game_suspended(*g);
     g->level.down = 0;
     g->save();
 }
@@ -238,7 +241,7 @@ bool Game::init() {
 void Game::deinit() {
     // Every way to quit (Control+Q, the window closed, a signal) saves the
     // game as Control+Q does: play paused.
-    int resting = _game_suspended(state);
+    int resting = _game_suspended(*this);
     if (resting != state) next(resting);
     if (State *s = get_state(state)) s->deinit();
     save();
@@ -298,8 +301,8 @@ void Game::event(Event e) {
     }
     if (e.type == DRIVER_EVENT_ORIENTATION) gfx_set_orient((float)e.key);
     if (e.type == DRIVER_EVENT_SUSPEND) {
-        if (state == GAME_STATE_PLAY) next(GAME_STATE_PAUSE);
-        if (state == GAME_STATE_GAMEOVER) next(GAME_STATE_MENU);
+        int resting = _game_suspended(*this);
+        if (resting != state) next(resting);
         save();
     }
     // Play behind another window or minimised would go on unseen: pause.
@@ -341,6 +344,11 @@ void Game::load() {
         snprintf(bad, sizeof bad, "not a saved game: its first word is %d", (int)valid);
         why = bad;
     }
+    if (!why && got > 0 && (state < GAME_STATE_NONE || state > GAME_STATE_GAMEOVER)) {
+        snprintf(bad, sizeof bad, "not a saved game: its screen is %d", (int)state);
+        why = bad;
+    }
+    if (!why && got > 0) why = play_level_fault(level, bad, sizeof bad);
     if (why) _game_keep_aside(GAME_STATE_FILE, why, GAME_DOC_STATE);
     if (why || valid != 1) clear();
     memset(&settings, 0, sizeof settings);
@@ -367,6 +375,11 @@ void Game::load() {
     // A saved state that names no screen (none saved, or a damaged file)
     // starts in the Menu rather than in nothing.
     if (!get_state(state)) state = GAME_STATE_MENU;
+    // A lost game saved paused (by an earlier build, in its last cooldown)
+    // is over: it is shown so.
+    if ((state == GAME_STATE_PLAY || state == GAME_STATE_PAUSE) && play_lost(level) &&
+        get_state(GAME_STATE_GAMEOVER))
+        state = GAME_STATE_GAMEOVER;
 }
 
 // The lock is asked for again before every save: the folder may have been

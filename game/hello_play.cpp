@@ -43,7 +43,21 @@ enum {
     PLAY_SPAWN_MIN = 290,      // random spawn distance: 290 to 389, beyond the canvas
     PLAY_SPAWN_RANGE = 100,
     PLAY_TEXT_MAX = 64,        // HUD text buffer
+    PLAY_SIZE_MIN = 20,        // a new blob's size: 20 to 59
+    PLAY_SIZE_RANGE = 40,
+    PLAY_WOBBLE = 4,           // radius = size +- this
+    PLAY_WAVES = 5,            // wave patterns 0 to 4
+    PLAY_WAVE_TICKS_MAX = 7 * 60 + 180,  // the longest wave
+    // Points a tick can add at most: 20 blobs enter in one tick (a swarm,
+    // or a new game), each worth 2 points during the alarm.
+    PLAY_POINTS_PER_TICK = 40,
+    PLAY_POINTS_MAX = 1000000000,  // a score no run reaches: decades at the best pace
 };
+
+// The fastest creep a blob gets: half the fastest spawn speed (3.99).
+static const float PLAY_SPEED_MAX = 2.0f;
+// Float rounding between a radius and its size and wobble.
+static const float PLAY_WOBBLE_SLACK = 0.01f;
 
 static const double PLAY_DRAIN = 25.0 / 60.0;  // charge used per burst tick
 static const float PLAY_MASK_SLACK = 0.01f;    // of a unit: float error, not a view
@@ -163,7 +177,7 @@ static void _play_add_blob(Level &lv, int kind, float angle, float speed, float 
     double a = angle * (M_PI / 180.0);
     float c = (float)cos(a), s = (float)sin(a);
     float x = distance * c + PLAY_CABIN_X, y = distance * s + PLAY_CABIN_Y;
-    slot->init(x, y, (float)(20 + _play_rand(40)), speed, kind);
+    slot->init(x, y, (float)(PLAY_SIZE_MIN + _play_rand(PLAY_SIZE_RANGE)), speed, kind);
 }
 
 Play::Play(Game *game) : State(game), container(new Container()), level(&game->level) {}
@@ -189,10 +203,8 @@ void Play::event(Event e) {
         do_spray();
     }
     if (e.type == DRIVER_EVENT_KEY_DOWN && e.key == DRIVER_KEY_ESCAPE) game->next(GAME_STATE_MENU);
-    if (e.type == DRIVER_EVENT_POINTER_DOWN || e.type == DRIVER_EVENT_POINTER_MOVE) {
-        level->mx = _play_trunc(e.x);
-        level->my = _play_trunc(e.y);
-    }
+    if (e.type == DRIVER_EVENT_POINTER_DOWN || e.type == DRIVER_EVENT_POINTER_MOVE)
+        play_spray_point(e.x, e.y, &level->mx, &level->my);
     if (e.type == DRIVER_EVENT_POINTER_UP) level->down = 0;
 }
 
@@ -271,7 +283,7 @@ void Play::loop() {
     _play_count_down(lv.alarm);
     if (lv.alarm <= 0 && (lv.ticks & 1) == 0) return;
 
-    if (lv.hit_timer <= 0 && lv.hits >= PLAY_LIVES) game->next(GAME_STATE_GAMEOVER);
+    if (lv.hit_timer <= 0 && play_lost(lv)) game->next(GAME_STATE_GAMEOVER);
 
     if (lv.wave_timer <= 0) {
         lv.wave_angle = (float)_play_rand(360);
@@ -315,6 +327,65 @@ void my_game_init(Game &game) {
     lv.ticks = 0;
     for (Blob &b : lv.blobs) b.active = 0;
     for (int i = 0; i < PLAY_NEW_BLOBS; i++) _play_add_blob(lv, 0, -1, -1, -1);
+}
+
+// ---- checks -----------------------------------------------------------------
+
+static bool _play_finite(float v) { return std::isfinite(v); }
+
+// Every rule below follows from the logic above: a timer only counts down
+// from what it was set to, a counter only grows from 0, each blob's fields
+// come from add_blob and Blob::loop.
+const char *play_level_fault(const Level &lv, char *why, size_t len) {
+    auto bad = [&](const char *what, double v) {
+        if (v == std::trunc(v) && std::fabs(v) < 1e10)  // a count: all its digits
+            snprintf(why, len, "not a saved game: its %s is %.0f", what, v);
+        else
+            snprintf(why, len, "not a saved game: its %s is %g", what, v);
+        return why;
+    };
+    if (lv.score < 0 || lv.score > PLAY_POINTS_MAX) return bad("score", lv.score);
+    if (lv.best < 0 || lv.best > PLAY_POINTS_MAX) return bad("best score", lv.best);
+    // ticks wraps after years of one game; until then it bounds the score
+    if (lv.ticks >= 0 && lv.score > (long long)PLAY_POINTS_PER_TICK * (lv.ticks + 1LL))
+        return bad("score", lv.score);
+    if (lv.hits < 0 || lv.hits > PLAY_LIVES) return bad("count of lives lost", lv.hits);
+    if (lv.hit_timer < 0 || lv.hit_timer > PLAY_HIT_COOLDOWN) return bad("hit cooldown", lv.hit_timer);
+    if (!_play_finite(lv.spray) || lv.spray < 0 || lv.spray > PLAY_SPRAY_MAX) return bad("spray charge", lv.spray);
+    // an alarm is set from the score of its start, which only grew since
+    if (lv.alarm < 0 || lv.alarm > ((long long)lv.score * 60 + 300000) / 1000) return bad("alarm", lv.alarm);
+    if (lv.spray_timer < 0 || lv.spray_timer > PLAY_BURST_TICKS) return bad("spray burst", lv.spray_timer);
+    if (lv.down != 0 && lv.down != 1) return bad("button word", lv.down);
+    if (!_play_finite(lv.wave_angle) || lv.wave_angle < 0) return bad("wave angle", lv.wave_angle);
+    if (lv.wave < 0 || lv.wave >= PLAY_WAVES) return bad("wave pattern", lv.wave);
+    if (lv.wave_timer < 0 || lv.wave_timer > PLAY_WAVE_TICKS_MAX) return bad("wave timer", lv.wave_timer);
+    for (int i = 0; i < GAME_BLOB_MAX; i++) {
+        const Blob &b = lv.blobs[i];
+        char what[PLAY_TEXT_MAX];
+        auto blob_bad = [&](const char *field, double v) {
+            snprintf(what, sizeof what, "blob %d's %s", i, field);
+            return bad(what, v);
+        };
+        if (b.active != 0 && b.active != 1) return blob_bad("slot word", b.active);
+        if (!b.active) continue;  // a free slot keeps what its last blob left
+        if (!_play_finite(b.x)) return blob_bad("x", b.x);
+        if (!_play_finite(b.y)) return blob_bad("y", b.y);
+        if (!(b.size >= 0 && b.size <= PLAY_SIZE_MIN + PLAY_SIZE_RANGE - 1)) return blob_bad("size", b.size);
+        if (!(std::fabs(b.radius - b.size) <= PLAY_WOBBLE + PLAY_WOBBLE_SLACK)) return blob_bad("radius", b.radius);
+        if (!_play_finite(b.rot)) return blob_bad("rotation", b.rot);
+        if (b.spin != -1 && b.spin != 0 && b.spin != 1) return blob_bad("spin", b.spin);
+        if (!(b.speed > 0 && b.speed <= PLAY_SPEED_MAX)) return blob_bad("speed", b.speed);
+        if (b.dying != 0 && b.dying != 1) return blob_bad("dying word", b.dying);
+        if (b.kind < 0 || b.kind >= PLAY_KINDS) return blob_bad("kind", b.kind);
+    }
+    return nullptr;
+}
+
+bool play_lost(const Level &lv) { return lv.hits >= PLAY_LIVES; }
+
+void play_spray_point(float x, float y, int32_t *mx, int32_t *my) {
+    *mx = _play_trunc(fminf(fmaxf(x, 0), PLAY_CANVAS_W));
+    *my = _play_trunc(fminf(fmaxf(y, 0), PLAY_CANVAS_H));
 }
 
 // ---- mask -------------------------------------------------------------------

@@ -48,6 +48,21 @@ extern void (*play_sound_sink)(Game &game, const char *name);
 // Starts a new game in the record (keeps best) with 20 blobs.
 void my_game_init(Game &game);
 
+// Why a loaded level block cannot be one the game wrote (a word outside
+// every value play ever gives it, a number that is not finite), written into
+// why (len bytes) and returned; null when it could be. Only values no run
+// can reach are refused, so every real save loads.
+const char *play_level_fault(const Level &lv, char *why, size_t len);
+
+// True once the last life is lost: the game ends when the cooldown runs out,
+// whatever happens meanwhile.
+bool play_lost(const Level &lv);
+
+// Where a pointer at canvas point (x, y) sprays: the point itself, held to
+// the playfield, so that a window showing ground beyond the canvas gives no
+// reach a 3:2 window lacks.
+void play_spray_point(float x, float y, int32_t *mx, int32_t *my);
+
 // The rectangle of canvas units the slime mask covers: the part of the ground
 // that the window shows, widened to whole units (the canvas on a 3:2 window).
 GfxRect play_mask_rect();
