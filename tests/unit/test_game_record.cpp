@@ -472,3 +472,31 @@ TEST_F(RecordLoad, RecordsTheGameCouldNeverHaveWrittenAreKeptAside) {
         EXPECT_EQ(read_file(dir.file("state.dat" + kept)), bytes);
     }
 }
+
+// A game whose last life is lost is over even while the cabin's cooldown
+// runs: a quit then saves it in the Menu, and a lost game an earlier build
+// saved paused starts in Game Over, never in Pause.
+TEST_F(RecordLoad, AGameLostInItsLastCooldownIsSavedAsLost) {
+    struct { int32_t state, hits; int32_t saved; } cases[] = {
+        {GAME_STATE_PLAY, 3, GAME_STATE_MENU},
+        {GAME_STATE_PAUSE, 3, GAME_STATE_MENU},
+        {GAME_STATE_PLAY, 2, GAME_STATE_PAUSE},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.state) + " with " + std::to_string(c.hits) + " lives lost");
+        load();
+        game->state = c.state;
+        game->level.hits = c.hits;
+        game->level.hit_timer = 40;
+        Event suspend = {};
+        suspend.type = DRIVER_EVENT_SUSPEND;
+        capture_stderr([&] { game->event(suspend); });
+        EXPECT_EQ(word_at(read_file(dir.file("state.dat")), offsetof(Game, state)), c.saved);
+    }
+    auto saved = sample_record();  // paused
+    saved->level.hits = 3;
+    ASSERT_TRUE(write_file(dir.file("state.dat"), raw(saved.get(), GAME_RECORD_SIZE)));
+    load();
+    EXPECT_EQ(game->state, GAME_STATE_GAMEOVER);
+    EXPECT_EQ(game->level.best, 412);
+}
