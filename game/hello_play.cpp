@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "hello.h"
 #include "tuv_driver.h"
 #include "tuv_font.h"
 #include "tuv_gfx.h"
@@ -243,6 +244,9 @@ static void _play_spawn(Level &lv) {
 }
 
 void Play::loop() {
+    // A game whose blobs cannot be seen is held, not played: the screen says
+    // why, and no life drains to a blob no one sees.
+    if (hello_unreadable(GAME_STATE_PLAY)) return;
     Level &lv = *level;
     _play_tick(lv.ticks);
     _play_tick(lv.age);
@@ -374,7 +378,7 @@ const char *play_level_fault(const Level &lv, char *why, size_t len) {
         if (!(std::fabs(b.radius - b.size) <= PLAY_WOBBLE + PLAY_WOBBLE_SLACK)) return blob_bad("radius", b.radius);
         if (!_play_finite(b.rot)) return blob_bad("rotation", b.rot);
         if (b.spin != -1 && b.spin != 0 && b.spin != 1) return blob_bad("spin", b.spin);
-        if (!(b.speed > 0 && b.speed <= PLAY_SPEED_MAX)) return blob_bad("speed", b.speed);
+        if (!(b.speed >= 0 && b.speed <= PLAY_SPEED_MAX)) return blob_bad("speed", b.speed);
         if (b.dying != 0 && b.dying != 1) return blob_bad("dying word", b.dying);
         if (b.kind < 0 || b.kind >= PLAY_KINDS) return blob_bad("kind", b.kind);
     }
@@ -668,4 +672,5 @@ void Play::paint() {
         _play_slime_on_ground(*level);
     }
     _play_hud(*level);
+    if (const char *file = hello_unreadable(GAME_STATE_PLAY)) hello_unreadable_paint(file);
 }
