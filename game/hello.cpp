@@ -23,8 +23,9 @@
 // Layout of the title menu, in canvas units.
 enum {
     HELLO_SCREENS = 4,
-    HELLO_TITLE_Y = -80,      // the 480 x 480 title: its middle 320 rows on the canvas, the rest in any bars
-    HELLO_TITLE_SIZE = 480,
+    HELLO_TITLE_X = -240,     // the 960 x 960 title: the canvas in its middle, the rest
+    HELLO_TITLE_Y = -320,     // beside, above and below it on windows not shaped 3:2
+    HELLO_TITLE_SIZE = 960,
     HELLO_COLUMN_Y = 40,      // the column of best score, spacer and link
     HELLO_COLUMN_W = 307,
     HELLO_SPACER_H = 10,
@@ -244,8 +245,9 @@ void Menu::init() {
     int font = font_load("font1");
 
     // Everything outside the column starts a game: the whole title picture,
-    // also where it shows above and below the canvas.
-    container->add(_hello_area(HELLO_TITLE_SIZE, HELLO_TITLE_SIZE, HELLO_ANSWER_CLICK), 0, HELLO_TITLE_Y);
+    // also where it shows beside, above and below the canvas.
+    container->add(_hello_area(HELLO_TITLE_SIZE, HELLO_TITLE_SIZE, HELLO_ANSWER_CLICK), HELLO_TITLE_X,
+                   HELLO_TITLE_Y);
 
     char best[HELLO_TEXT_MAX];
     snprintf(best, sizeof best, "Best: %d", (int)game->level.best);
@@ -271,7 +273,13 @@ void Menu::init() {
 
 void Menu::paint() {
     gfx_ortho();
-    gfx_img_blit(gfx_img_load("title"), 0, HELLO_TITLE_Y, HELLO_TITLE_SIZE, HELLO_TITLE_SIZE);
+    // a window of a shape beyond the picture's (wider than 3:1, taller than
+    // 1:2) shows the ground around it, never black
+    GfxRect view = play_view_rect();
+    if (view.x < HELLO_TITLE_X || view.y < HELLO_TITLE_Y || view.x + view.w > HELLO_TITLE_X + HELLO_TITLE_SIZE ||
+        view.y + view.h > HELLO_TITLE_Y + HELLO_TITLE_SIZE)
+        play_ground_paint(view);
+    gfx_img_blit(gfx_img_load("title"), HELLO_TITLE_X, HELLO_TITLE_Y, HELLO_TITLE_SIZE, HELLO_TITLE_SIZE);
     container->resize();
     container->paint();
     _hello_notice_paint();

@@ -48,7 +48,6 @@ enum {
     PLAY_SIZE_RANGE = 40,
     PLAY_WOBBLE = 4,           // radius = size +- this
     PLAY_WAVES = 5,            // wave patterns 0 to 4
-    PLAY_WAVE_TICKS_MAX = 7 * 60 + 180,  // the longest wave
     // Points a tick can add at most: 20 blobs enter in one tick (a swarm,
     // or a new game), each worth 2 points during the alarm.
     PLAY_POINTS_PER_TICK = 40,
@@ -362,7 +361,7 @@ const char *play_level_fault(const Level &lv, char *why, size_t len) {
     if (lv.down != 0 && lv.down != 1) return bad("button word", lv.down);
     if (!_play_finite(lv.wave_angle) || lv.wave_angle < 0) return bad("wave angle", lv.wave_angle);
     if (lv.wave < 0 || lv.wave >= PLAY_WAVES) return bad("wave pattern", lv.wave);
-    if (lv.wave_timer < 0 || lv.wave_timer > PLAY_WAVE_TICKS_MAX) return bad("wave timer", lv.wave_timer);
+    if (lv.wave_timer < 0) return bad("wave timer", lv.wave_timer);  // a long one only delays the next
     for (int i = 0; i < GAME_BLOB_MAX; i++) {
         const Blob &b = lv.blobs[i];
         char what[PLAY_TEXT_MAX];
@@ -469,11 +468,10 @@ static bool _play_drawable(const Blob &b) { return b.active && b.radius != 0 && 
 // The slime kind of a blob; unknown kinds use the first.
 static int _play_kind(const Blob &b) { return (b.kind >= 0 && b.kind < PLAY_KINDS) ? b.kind : 0; }
 
-// The slime mask covers the part of the ground that the window shows, not
-// just the canvas: where the ground shows beyond the canvas (a window not
-// shaped 3:2), slime creeping in from there is drawn whole, with no cut at
-// the canvas edge. Whole units, so the mask and the stencil quad agree.
-GfxRect play_mask_rect() {
+// Where the ground shows beyond the canvas (a window not shaped 3:2), slime
+// creeping in from there is drawn whole, with no cut at the canvas edge.
+// Whole units, so the mask and the stencil quad agree.
+GfxRect play_view_rect() {
     int ww = 0, wh = 0;
     driver_get_size(&ww, &wh);
     const float corners[4][2] = {{0, 0}, {(float)ww, 0}, {0, (float)wh}, {(float)ww, (float)wh}};
@@ -484,12 +482,23 @@ GfxRect play_mask_rect() {
         x1 = fmaxf(x1, p.x), y1 = fmaxf(y1, p.y);
     }
     // a rounding error must not add a unit: 1280 x 720 shows exactly the canvas
-    x0 = fmaxf(floorf(x0 + PLAY_MASK_SLACK), 0);
-    y0 = fmaxf(floorf(y0 + PLAY_MASK_SLACK), PLAY_GROUND_Y);
-    x1 = fminf(ceilf(x1 - PLAY_MASK_SLACK), PLAY_GROUND_SIZE);
-    y1 = fminf(ceilf(y1 - PLAY_MASK_SLACK), PLAY_GROUND_Y + PLAY_GROUND_SIZE);
-    if (!(x1 > x0 && y1 > y0)) return GfxRect{0, 0, PLAY_CANVAS_W, PLAY_CANVAS_H};  // no view yet
+    x0 = fminf(floorf(x0 + PLAY_MASK_SLACK), 0);
+    y0 = fminf(floorf(y0 + PLAY_MASK_SLACK), 0);
+    x1 = fmaxf(ceilf(x1 - PLAY_MASK_SLACK), PLAY_CANVAS_W);
+    y1 = fmaxf(ceilf(y1 - PLAY_MASK_SLACK), PLAY_CANVAS_H);
+    if (!(x1 > x0 && y1 > y0) || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0))
+        return GfxRect{0, 0, PLAY_CANVAS_W, PLAY_CANVAS_H};  // no view yet
     return GfxRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+GfxRect play_mask_rect() { return play_view_rect(); }
+
+void play_ground_paint(const GfxRect &area) {
+    int bg = gfx_img_load("bg");
+    const float s = PLAY_GROUND_SIZE;
+    float tx0 = floorf(area.x / s) * s, ty0 = PLAY_GROUND_Y + floorf((area.y - PLAY_GROUND_Y) / s) * s;
+    for (float y = ty0; y < area.y + area.h; y += s)
+        for (float x = tx0; x < area.x + area.w; x += s) gfx_img_blit(bg, x, y, s, s);
 }
 
 // Adds every blob's alpha spot into the mask texture, which is stretched
@@ -561,9 +570,7 @@ static void _play_slime(const Level &lv) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-static void _play_ground() {
-    gfx_img_blit(gfx_img_load("bg"), 0, PLAY_GROUND_Y, PLAY_GROUND_SIZE, PLAY_GROUND_SIZE);
-}
+static void _play_ground() { play_ground_paint(play_view_rect()); }
 
 // Slime and its highlight inside the stencil, the ground outside it.
 static void _play_slime_and_ground(const Level &lv) {
