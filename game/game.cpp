@@ -119,7 +119,7 @@ static const char *_game_cut_short(int got, int size, char *bad, size_t len) {
 // and says so on standard error and in the window.
 static void _game_lock_lost() {
     _game_nosave = GAME_DOC_ALL;
-    driver_log(DRIVER_LOG_INFO, "another copy of the game is using %s: this one will not save\n", _driver_get_docdir());
+    driver_log(DRIVER_LOG_INFO, "another copy of the game is using %s: this one will not save\n", driver_doc_dir());
     snprintf(_game_notice, sizeof _game_notice, "Another copy is running: this one will not save");
 }
 

@@ -28,7 +28,7 @@
 //
 // Sections: state record · helpers (decoding, playbacks, streams, refill,
 // device, worker) · lifetime · samples · streams · loopback seam.
-#include "tuv_driver-openal.h"
+#include "tuv_audio.h"
 
 #include "tuv_driver-decode.h"
 #include "tuv_driver-private.h"

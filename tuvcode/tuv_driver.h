@@ -3,7 +3,7 @@
 /// the fixed-step frame timer, image files as OpenGL textures, the data and
 /// document folders, whole-file reads and writes, web links and the
 /// plain-text clipboard. The audio device is its own header,
-/// tuv_driver-openal.h, started and stopped by driver_init/driver_deinit.
+/// tuv_audio.h, started and stopped by driver_init/driver_deinit.
 /// Everything here runs on the main thread.
 #pragma once
 
@@ -312,10 +312,10 @@ const char *driver_get_caption();  ///< the caption last set; empty at start
 // Files and folders. Returned paths live in static buffers, valid until the
 // next call that fills the same buffer.
 
-/// \cond INTERNAL
-const char *_driver_get_docdir();  // per-user documents; created when missing
-/// \endcond
-
+/// The per-user document folder (its game name under the platform's folder
+/// for documents), created when missing; "." without a game name, empty when
+/// there is none.
+const char *driver_doc_dir();
 const char *driver_data_fname(const char *fname);  ///< data folder + "/" + fname
 std::string driver_data_load(const char *fname);   ///< whole data file, binary-safe; empty if missing
 /// The asset catalogue "data.json" decoded once and shared by the modules that
