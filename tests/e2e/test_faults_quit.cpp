@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "faults_game.h"
@@ -432,4 +433,61 @@ TEST_F(QuitFaults, WindowFitsASmallScreenAndFollowsAResize) {
     e2e::ShotDiff diff = e2e::compare_canvas(before, after);
     EXPECT_LT(diff.mean, 6) << "at " << diff.wx << ", " << diff.wy;
     EXPECT_EQ(game.quit(), 0) << game.log();
+}
+
+// Saves the game cannot use or cannot write, each as a player meets it: the
+// game starts (a named pipe never blocks it), its window says what became of
+// the save from the start, and the save it could not read is kept aside. A
+// game lost in its last cooldown, quit at once, is saved as lost: no notice,
+// and the Menu, not Pause, at the next start.
+TEST_F(QuitFaults, EachSaveCaseIsSaidInTheWindow) {
+    std::string garbage = play_record();
+    int32_t absurd = 1107296280;  // a first word of 1, then a score no game reaches
+    memcpy(&garbage[offsetof(Game, level) + offsetof(Level, score)], &absurd, 4);
+    std::string lost = play_record();
+    int32_t three = 3, sixty = 60;
+    memcpy(&lost[offsetof(Game, level) + offsetof(Level, hits)], &three, 4);
+    memcpy(&lost[offsetof(Game, level) + offsetof(Level, hit_timer)], &sixty, 4);
+    TempDir elsewhere;
+    struct {
+        const char *what;
+        std::function<void()> make;
+        bool notice;
+        const char *log;        // a line standard error must hold
+        int32_t saved_state;    // the state the quit saves
+    } cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(mkfifo(doc("state.dat").c_str(), 0644), 0); }, true,
+         "not a file but a named pipe", GAME_STATE_MENU},
+        {"a link whose target's folder is missing",
+         [&] { ASSERT_EQ(symlink(elsewhere.file("gone/state.dat").c_str(), doc("state.dat").c_str()), 0); }, true,
+         "cannot save ", -1},
+        {"a score no game reaches", [&] { ASSERT_TRUE(write_file(doc("state.dat"), garbage)); }, true,
+         "(not a saved game: its score is 1107296280): kept as ", GAME_STATE_MENU},
+        {"a game lost in its last cooldown", [&] { ASSERT_TRUE(write_file(doc("state.dat"), lost)); }, false, "",
+         GAME_STATE_MENU},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(faults::run({"rm", "-rf", home.file(GLORPS_APP_ID)}), 0);
+        ASSERT_EQ(faults::run({"mkdir", "-p", home.file(GLORPS_APP_ID)}), 0);
+        c.make();
+        faults::Game game(home.path());
+        ASSERT_TRUE(game.start()) << game.log();
+        EXPECT_EQ(notice_seen(c.notice), c.notice);
+        faults::xdo({"key", "ctrl+q"});
+        EXPECT_EQ(game.wait_exit(), 0) << game.log();
+        EXPECT_NE(game.log().find(c.log), std::string::npos) << game.log();
+        if (c.saved_state >= 0) {
+            EXPECT_EQ(saved(read_file(doc("state.dat"))).state, c.saved_state);
+        }
+        struct stat st;
+        bool kept = lstat(doc("state.dat.unreadable").c_str(), &st) == 0;
+        EXPECT_EQ(kept, c.saved_state == GAME_STATE_MENU && c.notice) << "the unreadable save kept aside";
+        if (std::string(c.what) == "a named pipe") {
+            EXPECT_TRUE(kept && S_ISFIFO(st.st_mode));
+        }
+        if (!c.notice) {
+            EXPECT_EQ(saved(read_file(doc("state.dat"))).best, 42) << "the lost game was not loaded";
+        }
+    }
 }

@@ -470,6 +470,9 @@ TEST_F(RecordLoad, RecordsTheGameCouldNeverHaveWrittenAreKeptAside) {
         EXPECT_EQ(raw(&game->level, GAME_LEVEL_SIZE), std::string(GAME_LEVEL_SIZE, '\0'));
         EXPECT_EQ(game->state, GAME_STATE_MENU);
         EXPECT_EQ(read_file(dir.file("state.dat" + kept)), bytes);
+        // the window says it, with the reason and where the save is kept
+        EXPECT_EQ(game_notice(), std::string("Your saved game could not be read (not a saved game: ") + c.why +
+                                     "): it is kept as state.dat" + kept);
     }
 }
 
@@ -499,4 +502,21 @@ TEST_F(RecordLoad, AGameLostInItsLastCooldownIsSavedAsLost) {
     load();
     EXPECT_EQ(game->state, GAME_STATE_GAMEOVER);
     EXPECT_EQ(game->level.best, 412);
+}
+
+// Which documents were set aside is said in the window (both, a line each),
+// until a round is played; then the screens say nothing of it any more.
+TEST_F(RecordLoad, TheWindowSaysWhichSavesWereSetAsideUntilARoundIsPlayed) {
+    ASSERT_TRUE(write_file(dir.file("state.dat"), std::string(100, '\x01')));
+    ASSERT_TRUE(write_file(dir.file("settings.dat"), std::string(GAME_SETTINGS_SIZE + 1, '\x01')));
+    load();
+    EXPECT_STREQ(game_notice(),
+                 "Your saved game could not be read (cut short: 100 of 11640 bytes): it is kept as state.dat.unreadable\n"
+                 "Your settings could not be read (too large): they are kept as settings.dat.unreadable");
+    capture_stderr([&] { game->next(GAME_STATE_MENU); });
+    EXPECT_NE(game_notice()[0], '\0');
+    capture_stderr([&] { game->next(GAME_STATE_PLAY); });
+    EXPECT_STREQ(game_notice(), "");
+    load();  // a start with nothing to set aside says nothing
+    EXPECT_STREQ(game_notice(), "");
 }
