@@ -10,8 +10,9 @@
 // the way out). So each saved file is also kept, synchronously, in the
 // page's localStorage; at start the kept files, always the newest, are laid
 // over what IndexedDB gave back. A browser that can store neither (no
-// IndexedDB, quota full) gets one message, and the game goes on with
-// documents kept in memory.
+// IndexedDB, quota full) gets one message, also told to the page
+// (Module.onStorageFailed, where the page can show it), and the game goes on
+// with documents kept in memory.
 //
 // Tabs of one site share that store, so the documents are one tab's at a
 // time: the tab the player uses. A tab takes them (a Web Lock stolen from
@@ -32,8 +33,10 @@
   function storageFailed(e) {
     if (failed) return;
     failed = true;
-    err('Saves cannot be stored in this browser (' + (e && e.message ? e.message : e) +
+    var why = e && e.message ? e.message : String(e);
+    err('Saves cannot be stored in this browser (' + why +
         '): the game goes on, but nothing is kept once the page is closed.');
+    if (Module['onStorageFailed']) Module['onStorageFailed'](why);
   }
   var store = null;
   try {

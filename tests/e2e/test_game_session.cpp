@@ -287,7 +287,7 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     Shot menu = shot_when(menu_shown);
     expect_menu(menu, 0);
     if (!docs_dir().empty()) {
-        EXPECT_TRUE(menu.save_png(docs_dir() + "/menu.png", 640));
+        EXPECT_TRUE(menu.save_png(docs_dir() + "/menu.png", 640, true));
     }
     sleep_ms(1000);  // some music
 
@@ -300,7 +300,7 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     Shot playing = shot_when_within(20000, [](const Shot &s) { return slime_squares(s) >= 40; });
     EXPECT_GE(slime_squares(playing), 40) << "no blobs came into view";
     if (!docs_dir().empty()) {
-        EXPECT_TRUE(playing.save_png(docs_dir() + "/play.png", 640));
+        EXPECT_TRUE(playing.save_png(docs_dir() + "/play.png", 640, true));
     }
     ASSERT_EQ(game.quit(), 0) << game.log();
     auto paused = load_record(game.doc("state.dat"));

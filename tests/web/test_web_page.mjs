@@ -1,8 +1,9 @@
 // The page around the game: the canvas follows window resizes and the
 // device pixel ratio with the game letterboxed in it, and clicks still land
-// on the right canvas points; at a phone-sized viewport a finger does what
-// the mouse does, without the page scrolling or zooming; a browser that
-// cannot store saves says so once and the game goes on; a damaged save's
+// on the right canvas points, the title going on beside the game; at a
+// phone-sized viewport a finger does what the mouse does, without the page
+// scrolling or zooming; a browser that cannot store saves (none at all, or
+// full) says so once, on the page, and the game goes on; a damaged save's
 // kept copy outlives the page; a site without its catalogue says why.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -24,12 +25,13 @@ test('a resized window keeps the game letterboxed and sharp, and clicks land on 
     assert.ok(layout, 'the canvas did not follow the page: ' + JSON.stringify(await game.layout()));
     await sleep(300);
     const shot = await game.shot();
-    // Bars left and right of the 600 x 400 game, the menu's title inside.
+    // The 600 x 400 game in the middle, the menu's title picture going on
+    // beside it to the page's edges: no black bar.
     const left = await game.toPage(0, 0);
     assert.ok(Math.abs(left.x - (1000 - CANVAS_W * 400 / CANVAS_H) / 2) < 1);
-    for (const x of [20, left.x - 30, 1000 - 20, 1000 - left.x + 30])
-      assert.ok(brightness(shot.mean(x - 5, 200, 10)) < 8, `no black bar at x ${x}`);
-    assert.ok(brightness(shot.mean(left.x + 20, 200, 10)) > 15, 'no game inside the bars');
+    for (const x of [5, left.x - 30, 1000 - 5, 1000 - left.x + 30])
+      assert.ok(brightness(shot.mean(x - 5, 200, 10)) > 15, `a black bar at x ${x}`);
+    assert.ok(brightness(shot.mean(left.x + 20, 200, 10)) > 15, 'no game inside the page');
 
     // A click in the column away from the link starts nothing; one right of
     // the column starts a game: both only where the canvas points say.
@@ -75,12 +77,18 @@ test('at a phone-sized viewport a finger taps to resume and a held touch sprays 
   }
 });
 
-// The page without the storage named (as some private windows are).
-async function pageWithout(stores) {
+// The page without the storage named (as some private windows are); with
+// full, a localStorage that is full (every write refused for its quota).
+async function pageWithout(stores, full = false) {
   const page = await site.browser.newPage();
-  await page.evaluateOnNewDocument((stores) => {
+  await page.evaluateOnNewDocument((stores, full) => {
     for (const name of stores) Object.defineProperty(window, name, { value: undefined });
-  }, stores);
+    if (full) {
+      Storage.prototype.setItem = function() {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+    }
+  }, stores, full);
   return new GamePage(page, site.url);
 }
 
@@ -93,23 +101,33 @@ test('without IndexedDB saves are still kept; without any storage the page says 
     await idbOnly.page.reload({ waitUntil: 'load' });
     await idbOnly.running();
     assert.equal((await idbOnly.savedWhenHidden()).state, STATE.PAUSE, 'the game was not kept');
+    assert.equal(await idbOnly.storageNotice(), null, 'a page that keeps its saves says nothing');
     assert.deepEqual(idbOnly.errors, []);
   } finally {
     await idbOnly.page.close();
   }
 
-  const game = await pageWithout(['indexedDB', 'localStorage']);
-  try {
-    await game.load();
-    await game.click(400, 200);
-    await sleep(300);
-    const saved = await game.savedWhenHidden();  // kept in memory for this page
-    assert.equal(saved.state, STATE.PAUSE);
-    const notes = game.log.filter((l) => l.includes('Saves cannot be stored'));
-    assert.equal(notes.length, 1, game.log.join('\n'));
-    assert.deepEqual(game.errors, []);
-  } finally {
-    await game.page.close();
+  // No storage at all, and a storage that is full: the page says so, on
+  // the page, and the game plays on with its saves in memory.
+  for (const full of [false, true]) {
+    const game = await pageWithout(full ? ['indexedDB'] : ['indexedDB', 'localStorage'], full);
+    try {
+      await game.load();
+      await game.click(400, 200);
+      await sleep(300);
+      const saved = await game.savedWhenHidden();  // kept in memory for this page
+      assert.equal(saved.state, STATE.PAUSE);
+      const notes = game.log.filter((l) => l.includes('Saves cannot be stored'));
+      assert.equal(notes.length, 1, game.log.join('\n'));
+      assert.match(await game.storageNotice() || '', /cannot keep your saves/, 'nothing said on the page');
+      const shot = await game.shot(full ? 'web-storage-full.png' : 'web-no-storage.png');
+      const note = await game.js(() => document.getElementById('nostore').getBoundingClientRect().toJSON());
+      assert.ok(note.height > 10 && note.bottom <= (await game.layout()).height + 1, 'the notice is off the page');
+      assert.ok(shot, 'no screenshot');
+      assert.deepEqual(game.errors, []);
+    } finally {
+      await game.page.close();
+    }
   }
 });
 
