@@ -46,6 +46,8 @@ Rgba mix(Rgba p, Rgba q, float t) {
             p.a + (q.a - p.a) * t};
 }
 
+const float OPAQUE_LEVELS = 63;  // steps of a channel in an opaque picture's file
+
 // Straight (not premultiplied) RGBA in 0..1; the game's loader premultiplies.
 struct Image {
     int w, h;
@@ -70,13 +72,21 @@ struct Image {
             for (int x = 0; x < src.w; x++) at(ox + x, oy + y) = src.px[(size_t)y * src.w + x];
     }
 
-    bool save(const std::string &path) const {
+    // Always RGBA (the game's loader takes nothing else). An opaque picture
+    // (the title, the ground) has 64 levels a channel: the eye cannot tell
+    // them apart in these noisy pictures, and the file (the web page's
+    // download) is much smaller.
+    bool save(const std::string &path, bool opaque = false) const {
         std::vector<uint8_t> bytes(px.size() * 4);
         for (size_t i = 0; i < px.size(); i++) {
             const float c[4] = {px[i].r, px[i].g, px[i].b, px[i].a};
-            for (int k = 0; k < 4; k++)
-                bytes[i * 4 + k] = (uint8_t)std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f);
+            for (int k = 0; k < 4; k++) {
+                float v = std::clamp(c[k], 0.0f, 1.0f);
+                if (opaque) v = k < 3 ? std::round(v * OPAQUE_LEVELS) / OPAQUE_LEVELS : 1.0f;
+                bytes[i * 4 + k] = (uint8_t)std::lround(v * 255.0f);
+            }
         }
+        stbi_write_png_compression_level = 9;
         if (!stbi_write_png(path.c_str(), w, h, 4, bytes.data(), w * 4)) {
             fprintf(stderr, "gen_art: cannot write %s\n", path.c_str());
             return false;
@@ -612,7 +622,11 @@ Image title() {
     const float o = off * k;  // the pixel of picture unit 0
     for (int y = 0; y < S; y++)
         for (int x = 0; x < S; x++) {
-            float n = fbm((x - o) / 90.0f, (y - o) / 90.0f, 12, 4) * 0.5f + 0.5f;
+            // the finest octaves only near the board and the button: the
+            // swamp further out is smoother, which keeps the file small
+            float ux = x / k - 240, uy = y / k - 320;
+            bool near = ux > -24 && ux < 504 && uy > -104 && uy < 424;
+            float n = fbm((x - o) / 90.0f, (y - o) / 90.0f, 12, near ? 4 : 2) * 0.5f + 0.5f;
             Rgba c = mix(rgb(0.04f, 0.10f, 0.06f), rgb(0.10f, 0.20f, 0.10f), clamp01((y - o) / 512.0f));
             img.at(x, y) = mix(c, rgb(0.14f, 0.24f, 0.12f), n * 0.5f);
         }
@@ -718,6 +732,17 @@ Image title() {
     TextMask hint = fitted_text("click to play", 24, 4, (int)len(480 - TITLE_COLUMN_W - 14));
     draw_text(img, hint, (int)cx - hint.w / 2, (int)py(TITLE_PLAY_Y + TITLE_PLAY_R + 14), 2, rgb(0, 0, 0, 0.8f),
               [](float) { return rgb(1, 1, 0.85f); });
+
+    // The corners never show: a window fits the canvas to its width or to its
+    // height, so it shows picture beside the canvas or above and below it,
+    // never both. One flat colour there keeps the file small.
+    const float margin = 8;  // canvas units: rounding at the view's edges
+    for (int y = 0; y < S; y++)
+        for (int x = 0; x < S; x++) {
+            float ux = (x + 0.5f) / k - 240, uy = (y + 0.5f) / k - 320;
+            bool beside = ux < -margin || ux > 480 + margin, beyond = uy < -margin || uy > 320 + margin;
+            if (beside && beyond) img.at(x, y) = rgb(0.07f, 0.14f, 0.08f);
+        }
     return img;
 }
 // Desktop icon: one green slime blob with a glossy highlight.
@@ -766,7 +791,8 @@ int main(int argc, char **argv) {
         for (int x = 0; x < 32; x++) atlas.at(x, y) = rgb(1, 1, 1);
 
     bool ok = atlas.save(dir + "/sprites.png") && more_games_button().save(dir + "/more.png") &&
-              ground().save(dir + "/bg.png") && title().save(dir + "/title.png") && icon().save(dir + "/icon.png");
+              ground().save(dir + "/bg.png", true) && title().save(dir + "/title.png", true) &&
+              icon().save(dir + "/icon.png");
     if (!ok) return 1;
 
     json entries = {
