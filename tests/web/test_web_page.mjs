@@ -1,6 +1,7 @@
 // The page around the game: the canvas follows window resizes and the
 // device pixel ratio with the game letterboxed in it, and clicks still land
-// on the right canvas points, the title going on beside the game; at a
+// on the right canvas points, the title going on beside the game; at 16:9,
+// 16:10, 19.5:9 and 9:16 no black bar shows in the menu or in play; at a
 // phone-sized viewport a finger does what the mouse does, without the page
 // scrolling or zooming; a browser that cannot store saves (none at all, or
 // full) says so once, on the page, and the game goes on; a damaged save's
@@ -41,6 +42,54 @@ test('a resized window keeps the game letterboxed and sharp, and clicks land on 
     await sleep(300);
     const saved = await game.savedWhenHidden();
     assert.equal(saved.state, STATE.PAUSE, 'the click beside the column started no game');
+    assert.deepEqual(game.errors, []);
+  } finally {
+    await game.page.close();
+  }
+});
+
+// The first black column or row of a shot (every sampled pixel of it near
+// black), or null.
+function blackLine(shot) {
+  const dark = (x, y) => brightness(shot.at(x, y)) < 10;
+  for (let x = 0; x < shot.w; x += 2) {
+    let all = true;
+    for (let y = 0; y < shot.h && all; y += 3) all = dark(x, y);
+    if (all) return `column ${x}`;
+  }
+  for (let y = 0; y < shot.h; y += 2) {
+    let all = true;
+    for (let x = 0; x < shot.w && all; x += 3) all = dark(x, y);
+    if (all) return `row ${y}`;
+  }
+  return null;
+}
+
+test('at 16:9, 16:10, 19.5:9 and 9:16 the menu and play fill the page with no black bar', async () => {
+  const shapes = [{ width: 960, height: 540 }, { width: 960, height: 600 }, { width: 1040, height: 480 },
+                  { width: 450, height: 800 }];
+  const game = await GamePage.open(site.browser, site.url, shapes[0]);
+  try {
+    const fits = async (shape) => {
+      await game.page.setViewport(shape);
+      assert.ok(await until(async () => {
+        const l = await game.layout();
+        return l.bufferW === shape.width && l.bufferH === shape.height;
+      }), `the canvas did not follow the page to ${shape.width} x ${shape.height}`);
+      await sleep(300);  // a few frames at the new size
+    };
+    for (const shape of shapes) {
+      await fits(shape);
+      assert.equal(blackLine(await game.shot()), null, `the menu at ${shape.width} x ${shape.height}`);
+    }
+    await game.click(420, 260);  // right of the board: a new game
+    for (const shape of shapes) {
+      await fits(shape);
+      const shot = await game.shot(`web-play-${shape.width}x${shape.height}.png`);
+      const bar = await game.toPage(240, 310);
+      assert.ok(shot.at(bar.x, bar.y)[1] > 200, 'no game in play');
+      assert.equal(blackLine(shot), null, `play at ${shape.width} x ${shape.height}`);
+    }
     assert.deepEqual(game.errors, []);
   } finally {
     await game.page.close();
