@@ -1,7 +1,8 @@
 // The page around the game: the canvas follows window resizes and the
 // device pixel ratio with the game letterboxed in it, and clicks still land
 // on the right canvas points, the title going on beside the game; at 16:9,
-// 16:10, 19.5:9 and 9:16 no black bar shows in the menu or in play; at a
+// 16:10, 19.5:9 and 9:16 no black bar shows in the menu or in play; a
+// picture missing from the site is said on the canvas; at a
 // phone-sized viewport a finger does what the mouse does, without the page
 // scrolling or zooming; a browser that cannot store saves (none at all, or
 // full) says so once, on the page, and the game goes on; a damaged save's
@@ -244,5 +245,42 @@ test('a site whose data package lacks the catalogue says why on the page', async
     assert.match(shown, /catalogue|data\.json/);
   } finally {
     await page.close();
+  }
+});
+
+// A site whose data package lacks a picture the screens need: the canvas
+// says which file and to reinstall (a dark red strip across its middle), and
+// no round starts whose blobs cannot be seen.
+test('a site whose data package lacks a picture says so on the canvas and starts no round', async () => {
+  const script = readFileSync(path.join(siteDir, 'index.js'), 'utf8');
+  for (const [file, click] of [['title.png', false], ['sprites.png', true]]) {
+    const altered = script.split(`"/Resources/${file}"`).join(`"/Resources/${file}.gone"`);
+    assert.notEqual(altered, script, `${file} is not in the data package`);
+    const page = await site.browser.newPage();
+    const game = new GamePage(page, site.url);
+    try {
+      await page.setRequestInterception(true);
+      page.on('request', (r) => {
+        if (new URL(r.url()).pathname === '/index.js') r.respond({ contentType: 'text/javascript', body: altered });
+        else r.continue();
+      });
+      await game.load();
+      if (click) await game.click(420, 260);  // asks for a round
+      const strip = await until(async () => {
+        const shot = await game.shot();
+        let red = 0, n = 0;
+        for (let cx = 100; cx < 380; cx += 8, n++) {
+          const p = await game.toPage(cx, 137);
+          const [r, g, b] = shot.at(p.x, p.y);
+          red += r > 0x20 && r < 0x40 && g < 0x20 && b < 0x20;
+        }
+        return red > n * 3 / 4;
+      });
+      assert.ok(strip, `${file}: nothing said on the canvas`);
+      assert.ok(game.log.some((l) => l.includes(`/Resources/${file}`)), `${file}: the console does not name it`);
+      assert.equal((await game.savedWhenHidden()).state, STATE.MENU, `${file}: a round started`);
+    } finally {
+      await page.close();
+    }
   }
 });
