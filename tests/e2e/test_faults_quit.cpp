@@ -326,7 +326,8 @@ TEST_F(QuitFaults, FolderDeletedUnderTheOnlyCopyIsSavedAgain) {
 }
 
 // The player (an unprivileged user) cannot read the save: it is moved aside
-// with the reason and the next save does not replace it. Then the folder is
+// with the reason (said in the window too) and the next save does not
+// replace it. Then the folder is
 // not the player's to write: every failed save says where and why.
 TEST_F(QuitFaults, UnreadableSaveAndReadOnlyFolderAsAPlayer) {
     if (faults::run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}) != 0)
@@ -353,7 +354,7 @@ TEST_F(QuitFaults, UnreadableSaveAndReadOnlyFolderAsAPlayer) {
         EXPECT_EQ(log.find("file not found: " + doc("state.dat")), std::string::npos) << log;
         EXPECT_NE(log.find("state.dat cannot be used (Permission denied): kept as " + doc("state.dat.unreadable") + "\n"),
                   std::string::npos) << log;
-        EXPECT_FALSE(notice_seen(false));
+        EXPECT_TRUE(notice_seen()) << "the window does not say where the save is kept";
         EXPECT_EQ(game.quit(), 0) << game.log();
     }
     EXPECT_EQ(read_file(doc("state.dat.unreadable")), record);

@@ -182,7 +182,22 @@ test('without IndexedDB saves are still kept; without any storage the page says 
 });
 
 // The kept copies of damaged records, each as an array of its bytes or null.
-const KEPT = ['state.dat.unreadable', 'state.dat.unreadable.2'];
+const KEPT = ['state.dat.unreadable', 'state.dat.unreadable.2', 'state.dat.unreadable.3'];
+
+// Whether the canvas shows the notice line of the saves: a dark strip along
+// its bottom with light text in it.
+async function savesNoticeShown(game) {
+  const shot = await game.shot();
+  const o = await game.toPage(0, 0);
+  let dark = 0, light = 0, n = 0;
+  for (let cx = 4; cx < 476; cx += 4)
+    for (let cy = 300; cy < 319; cy += 3, n++) {
+      const b = brightness(shot.at(o.x + cx * o.scale, o.y + cy * o.scale));
+      dark += b < 12;
+      light += b > 160;
+    }
+  return dark > n / 4 && light > 10;
+}
 function keptCopies(game) {
   return game.js((dir, names) => names.map((name) => {
     try {
@@ -193,13 +208,16 @@ function keptCopies(game) {
   }), DOC_DIR, KEPT);
 }
 
-test('a damaged or foreign stored record starts in the menu, and its kept copy outlives the page', async () => {
-  const damaged = [Buffer.from('not a saved game'), Buffer.alloc(11640, 0xff)];
+test('a damaged, foreign or impossible stored record starts in the menu, says so, and its kept copy outlives the page', async () => {
+  const absurd = Record.pausedWithBlob(1107296280, 200, 100);  // a score no game reaches
+  const damaged = [Buffer.from('not a saved game'), Buffer.alloc(11640, 0xff), absurd.bytes];
   const game = await GamePage.open(site.browser, site.url);
   try {
     for (const bytes of damaged) {
       await game.loadRecord(new Record(bytes));
       await sleep(300);
+      // the menu says the save was set aside, until a round is played
+      assert.ok(await until(() => savesNoticeShown(game)), `no notice after ${bytes.length} stored bytes (${bytes[0]})`);
       const saved = await game.savedWhenHidden();
       assert.equal(saved.state, STATE.MENU, `after ${bytes.length} stored bytes`);
     }
@@ -269,9 +287,9 @@ test('a site whose data package lacks a picture says so on the canvas and starts
       const strip = await until(async () => {
         const shot = await game.shot();
         let red = 0, n = 0;
+        const o = await game.toPage(0, 0);
         for (let cx = 100; cx < 380; cx += 8, n++) {
-          const p = await game.toPage(cx, 137);
-          const [r, g, b] = shot.at(p.x, p.y);
+          const [r, g, b] = shot.at(o.x + cx * o.scale, o.y + 137 * o.scale);
           red += r > 0x20 && r < 0x40 && g < 0x20 && b < 0x20;
         }
         return red > n * 3 / 4;
