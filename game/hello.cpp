@@ -164,9 +164,9 @@ static void _hello_plain_line(const char *text, int len, int y) {
 }
 
 // The first picture of names that cannot be shown, or null.
-static const char *_hello_first_unreadable(const char *const *names, int n) {
-    for (int i = 0; i < n; i++)
-        if (const char *file = gfx_unreadable(names[i])) return file;
+template <size_t N> static const char *_hello_first_unreadable(const char *const (&names)[N]) {
+    for (const char *name : names)
+        if (const char *file = gfx_unreadable(name)) return file;
     return nullptr;
 }
 
@@ -209,8 +209,8 @@ static const char *const _hello_play_needs[] = {"bg", "cabin", "font1"};
 
 const char *hello_unreadable(int state) {
     const char *file = nullptr;
-    if (state == GAME_STATE_MENU) file = _hello_first_unreadable(_hello_menu_needs, 2);
-    if (!file) file = _hello_first_unreadable(_hello_play_needs, 3);
+    if (state == GAME_STATE_MENU) file = _hello_first_unreadable(_hello_menu_needs);
+    if (!file) file = _hello_first_unreadable(_hello_play_needs);
     return file;
 }
 
@@ -283,7 +283,7 @@ void Menu::paint() {
     container->resize();
     container->paint();
     _hello_notice_paint();
-    if (const char *file = _hello_first_unreadable(_hello_menu_needs, 2)) hello_unreadable_paint(file);
+    if (const char *file = _hello_first_unreadable(_hello_menu_needs)) hello_unreadable_paint(file);
     else if (refused[0]) hello_unreadable_paint(refused);
 }
 
