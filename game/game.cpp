@@ -16,12 +16,7 @@
 // functions.
 #include "game.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -51,8 +46,10 @@ enum {
     GAME_WINDOW_H = 768,
     GAME_STEPS_PER_SECOND = 60,
     GAME_DEFAULT_VOLUME = 50,
-    GAME_REASON_SIZE = 64,  // why a loaded document cannot be used
+    GAME_REASON_SIZE = 96,  // why a loaded document cannot be used
     GAME_NOTICE_SIZE = 128, // the line the screens show when this copy cannot save
+    GAME_ASIDE_SIZE = 384,  // the lines saying which documents were set aside
+    GAME_NOTICES_SIZE = GAME_NOTICE_SIZE + GAME_ASIDE_SIZE + 2,
 };
 
 // Documents this run must not write: bits of GAME_DOC_*.
@@ -73,6 +70,8 @@ static int _game_music_id;                           // stream id of the music l
 static unsigned _game_nosave;                        // GAME_DOC_* bits not to be written this run
 static Game *_game_running;                          // the game between init and deinit, for the last save
 static char _game_notice[GAME_NOTICE_SIZE];          // why this copy cannot save; empty when it can
+static char _game_aside[GAME_ASIDE_SIZE];            // what became of the documents this start could not read, a
+                                                     // line each; shown until a round is played
 static bool _game_shown;                             // the first frame has been shown
 
 // ---------------------------------------------------------------------------
@@ -92,20 +91,43 @@ static bool _game_fullscreen(const Game &g) {
 }
 
 // The state a suspend or a quit leaves: play is paused, a finished game
-// goes back to the Menu.
-static int _game_suspended(int state) {
-    if (state == GAME_STATE_PLAY) return GAME_STATE_PAUSE;
-    if (state == GAME_STATE_GAMEOVER) return GAME_STATE_MENU;
-    return state;
+// goes back to the Menu. So does a game whose last life is lost while the
+// cabin's cooldown still runs: it is over, and resuming it would show Pause
+// over a game that ends at the first key.
+static int _game_suspended(const Game &g) {
+    bool lost = play_lost(g.level);
+    if (g.state == GAME_STATE_PLAY || g.state == GAME_STATE_PAUSE) return lost ? GAME_STATE_MENU : GAME_STATE_PAUSE;
+    if (g.state == GAME_STATE_GAMEOVER) return GAME_STATE_MENU;
+    return g.state;
+}
+
+// Adds a line to what the screens say of the documents set aside.
+static void _game_aside_say(const char *line) {
+    size_t n = strlen(_game_aside);
+    snprintf(_game_aside + n, sizeof _game_aside - n, "%s%s", n ? "\n" : "", line);
 }
 
 // A loaded document that cannot be used is kept: moved aside before
 // anything is written, or, when it cannot be moved, never written over.
+// Either way the window says so: a player who sees a fresh "Best: 0" must
+// know the old save is safe.
 static void _game_keep_aside(const char *fname, const char *why, unsigned doc) {
     if (_game_nosave & doc) return;  // not ours to move (another copy runs)
-    if (driver_doc_set_aside(fname, why)) return;
+    const char *what = doc == GAME_DOC_STATE ? "Your saved game" : "Your settings";
+    char line[GAME_NOTICE_SIZE + GAME_REASON_SIZE];
+    if (driver_doc_set_aside(fname, why)) {
+        if (const char *kept = driver_doc_kept_as()) {
+            snprintf(line, sizeof line, "%s could not be read (%s): %s kept as %s", what, why,
+                     doc == GAME_DOC_STATE ? "it is" : "they are", kept);
+            _game_aside_say(line);
+        }
+        return;
+    }
     _game_nosave |= doc;
     driver_log(DRIVER_LOG_ERRORS, "%s will not be saved this run, so that it is kept\n", fname);
+    snprintf(line, sizeof line, "%s could not be read (%s) nor moved aside: this run will not save over it",
+             what, why);
+    _game_aside_say(line);
 }
 
 // Why a record of which got of size bytes were read cannot be used (into
@@ -124,21 +146,9 @@ static void _game_lock_lost() {
     snprintf(_game_notice, sizeof _game_notice, "Another copy is running: this one will not save");
 }
 
-// Why a save would fail now (a folder that cannot be written), or null: a
-// scratch file is made where the save's own is (beside the file state.dat
-// links to) and removed. A full disk shows only when a save fails.
-static const char *_game_save_blocked() {
-    const char *doc = driver_doc_fname(GAME_STATE_FILE);
-    if (!doc[0]) return "no document folder";
-    char target[PATH_MAX];
-    std::string probe = realpath(doc, target) ? target : doc;
-    probe += ".tmp";
-    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return strerror(errno);
-    close(fd);
-    unlink(probe.c_str());
-    return nullptr;
-}
+// Why a save would fail now (a folder that cannot be written, a link whose
+// target's folder is missing), or null.
+static const char *_game_save_blocked() { return driver_doc_unwritable(GAME_STATE_FILE); }
 
 // Shows why saving fails, unless the window already says this copy does
 // not save.
@@ -175,7 +185,7 @@ static bool _game_catalogue_whole() {
 static void _game_last_save() {
     Game *g = _game_running;
     if (!g) return;
-    g->state = _game_suspended(g->state);
+    g->state = _game_suspended(*g);
     g->level.down = 0;
     g->save();
 }
@@ -224,6 +234,9 @@ bool Game::init() {
     _game_shown = false;
     if (!driver_doc_lock()) _game_lock_lost();
     load();
+    // what became of an unreadable document is said on Pause or the Menu,
+    // never skipped by a start straight into play
+    if (_game_aside[0] && state == GAME_STATE_PLAY) state = GAME_STATE_PAUSE;
     if (!_game_nosave)
         if (const char *why = _game_save_blocked()) _game_save_failed(why);
     driver_timer_set(GAME_STEPS_PER_SECOND);
@@ -244,7 +257,7 @@ bool Game::init() {
 void Game::deinit() {
     // Every way to quit (Control+Q, the window closed, a signal) saves the
     // game as Control+Q does: play paused.
-    int resting = _game_suspended(state);
+    int resting = _game_suspended(*this);
     if (resting != state) next(resting);
     if (State *s = get_state(state)) s->deinit();
     save();
@@ -304,8 +317,8 @@ void Game::event(Event e) {
     }
     if (e.type == DRIVER_EVENT_ORIENTATION) gfx_set_orient((float)e.key);
     if (e.type == DRIVER_EVENT_SUSPEND) {
-        if (state == GAME_STATE_PLAY) next(GAME_STATE_PAUSE);
-        if (state == GAME_STATE_GAMEOVER) next(GAME_STATE_MENU);
+        int resting = _game_suspended(*this);
+        if (resting != state) next(resting);
         save();
     }
     // Play behind another window or minimised would go on unseen: pause.
@@ -323,6 +336,7 @@ void Game::event(Event e) {
 }
 
 void Game::next(int id) {
+    if (id == GAME_STATE_PLAY) _game_aside[0] = '\0';  // said once: the player has gone on
     if (State *s = get_state(state)) s->deinit();
     state = id;
     if (State *s = get_state(id)) s->init();
@@ -338,6 +352,7 @@ State *Game::get_state(int id) {
 // The order matters: "state.dat" carries a settings block of its own, which
 // is always replaced by "settings.dat" (or by zero bytes).
 void Game::load() {
+    _game_aside[0] = '\0';
     clear();
     int got = driver_doc_load(GAME_STATE_FILE, this, GAME_RECORD_SIZE);
     const char *why = driver_doc_unreadable();
@@ -347,6 +362,11 @@ void Game::load() {
         snprintf(bad, sizeof bad, "not a saved game: its first word is %d", (int)valid);
         why = bad;
     }
+    if (!why && got > 0 && (state < GAME_STATE_NONE || state > GAME_STATE_GAMEOVER)) {
+        snprintf(bad, sizeof bad, "not a saved game: its screen is %d", (int)state);
+        why = bad;
+    }
+    if (!why && got > 0) why = play_level_fault(level, bad, sizeof bad);
     if (why) _game_keep_aside(GAME_STATE_FILE, why, GAME_DOC_STATE);
     if (why || valid != 1) clear();
     memset(&settings, 0, sizeof settings);
@@ -373,6 +393,11 @@ void Game::load() {
     // A saved state that names no screen (none saved, or a damaged file)
     // starts in the Menu rather than in nothing.
     if (!get_state(state)) state = GAME_STATE_MENU;
+    // A lost game saved paused (by an earlier build, in its last cooldown)
+    // is over: it is shown so.
+    if ((state == GAME_STATE_PLAY || state == GAME_STATE_PAUSE) && play_lost(level) &&
+        get_state(GAME_STATE_GAMEOVER))
+        state = GAME_STATE_GAMEOVER;
 }
 
 // The lock is asked for again before every save: the folder may have been
@@ -459,7 +484,11 @@ void game_init(Game &game) { hello_init(game); }
 
 void register_action(const char *name, Action *action) { _game_actions[name] = action; }
 
-const char *game_notice() { return _game_notice; }
+const char *game_notice() {
+    static char all[GAME_NOTICES_SIZE];
+    snprintf(all, sizeof all, "%s%s%s", _game_notice, _game_notice[0] && _game_aside[0] ? "\n" : "", _game_aside);
+    return all;
+}
 
 void game_set_scale() {
     int ww = 0, wh = 0, cw = 0, ch = 0;

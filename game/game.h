@@ -185,4 +185,7 @@ void hello_prefetch_rest(int state); // and those of the other screens, once the
 void game_init(Game &game);    // the game's own registration hook: hello_init
 void register_action(const char *name, Action *action);  // replaces by name
 void game_set_scale();         // fits the canvas into the window
-const char *game_notice();     // why this copy cannot save, one line for the screens; "" when it can
+// What the screens say of the saves along the bottom, "" when all is well:
+// why this copy cannot save, and, until a round is played, which documents
+// this start could not read and where they are kept (a line each).
+const char *game_notice();

@@ -6,8 +6,12 @@
 // The screens turn the container's answers into state switches through the
 // Game; they keep no other state and have no logic steps. Drawing goes
 // through the graphics layer and the GUI; sound through the Game.
+//
+// Sections (grep -n '\[SECTION\]'): Helpers; Registration; Screen; Menu;
+// Pause and GameOver.
 #include "hello.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "hello_play.h"
@@ -22,8 +26,9 @@
 // Layout of the title menu, in canvas units.
 enum {
     HELLO_SCREENS = 4,
-    HELLO_TITLE_Y = -80,      // the 480 x 480 title: its middle 320 rows on the canvas, the rest in any bars
-    HELLO_TITLE_SIZE = 480,
+    HELLO_TITLE_X = -240,     // the 960 x 960 title: the canvas in its middle, the rest
+    HELLO_TITLE_Y = -320,     // beside, above and below it on windows not shaped 3:2
+    HELLO_TITLE_SIZE = 960,
     HELLO_COLUMN_Y = 40,      // the column of best score, spacer and link
     HELLO_COLUMN_W = 307,
     HELLO_SPACER_H = 10,
@@ -33,10 +38,78 @@ enum {
 };
 static const double HELLO_LINK_SCALE = 0.65;  // of the link image's natural size
 
+// The lettering of the broken-install message: 5 x 7 cells a glyph, drawn
+// as filled squares, so that it shows without any picture of the install.
+enum {
+    HELLO_GLYPH_W = 5,
+    HELLO_GLYPH_H = 7,
+    HELLO_GLYPH_ADVANCE = 6,   // cells from one glyph to the next
+    HELLO_GLYPH_CELL = 2,      // canvas units a cell
+    HELLO_BROKEN_PAD = 8,      // around the message, canvas units
+    HELLO_BROKEN_LINE = 10,    // cells from one line to the next
+    HELLO_BROKEN_TEXT = 0xf0f0f0,
+    HELLO_BROKEN_BG = 0x301010,
+};
+
+// One glyph: its character and its rows, top first, bit 4 the left cell.
+struct _HelloGlyph {
+    char c;
+    unsigned char rows[HELLO_GLYPH_H];
+};
+static const _HelloGlyph _hello_glyphs[] = {
+    {'A', {0x0e, 0x11, 0x11, 0x1f, 0x11, 0x11, 0x11}},
+    {'B', {0x1e, 0x11, 0x11, 0x1e, 0x11, 0x11, 0x1e}},
+    {'C', {0x0f, 0x10, 0x10, 0x10, 0x10, 0x10, 0x0f}},
+    {'D', {0x1e, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1e}},
+    {'E', {0x1f, 0x10, 0x10, 0x1e, 0x10, 0x10, 0x1f}},
+    {'F', {0x1f, 0x10, 0x10, 0x1e, 0x10, 0x10, 0x10}},
+    {'G', {0x0f, 0x10, 0x10, 0x13, 0x11, 0x11, 0x0e}},
+    {'H', {0x11, 0x11, 0x11, 0x1f, 0x11, 0x11, 0x11}},
+    {'I', {0x0e, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0e}},
+    {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0c}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
+    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1f}},
+    {'M', {0x11, 0x1b, 0x15, 0x15, 0x11, 0x11, 0x11}},
+    {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}},
+    {'O', {0x0e, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0e}},
+    {'P', {0x1e, 0x11, 0x11, 0x1e, 0x10, 0x10, 0x10}},
+    {'Q', {0x0e, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0d}},
+    {'R', {0x1e, 0x11, 0x11, 0x1e, 0x14, 0x12, 0x11}},
+    {'S', {0x0f, 0x10, 0x10, 0x0e, 0x01, 0x01, 0x1e}},
+    {'T', {0x1f, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0e}},
+    {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0a, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x1b, 0x11}},
+    {'X', {0x11, 0x11, 0x0a, 0x04, 0x0a, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x0a, 0x04, 0x04, 0x04, 0x04}},
+    {'Z', {0x1f, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1f}},
+    {'0', {0x0e, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0e}},
+    {'1', {0x04, 0x0c, 0x04, 0x04, 0x04, 0x04, 0x0e}},
+    {'2', {0x0e, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1f}},
+    {'3', {0x1e, 0x01, 0x01, 0x0e, 0x01, 0x01, 0x1e}},
+    {'4', {0x02, 0x06, 0x0a, 0x12, 0x1f, 0x02, 0x02}},
+    {'5', {0x1f, 0x10, 0x1e, 0x01, 0x01, 0x11, 0x0e}},
+    {'6', {0x0e, 0x10, 0x10, 0x1e, 0x11, 0x11, 0x0e}},
+    {'7', {0x1f, 0x01, 0x02, 0x04, 0x04, 0x04, 0x04}},
+    {'8', {0x0e, 0x11, 0x11, 0x0e, 0x11, 0x11, 0x0e}},
+    {'9', {0x0e, 0x11, 0x11, 0x0f, 0x01, 0x01, 0x0e}},
+    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0c, 0x0c}},
+    {':', {0x00, 0x0c, 0x0c, 0x00, 0x0c, 0x0c, 0x00}},
+    {'-', {0x00, 0x00, 0x00, 0x1f, 0x00, 0x00, 0x00}},
+    {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1f}},
+    {'/', {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10}},
+    {',', {0x00, 0x00, 0x00, 0x00, 0x0c, 0x04, 0x08}},
+    {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}},
+    {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
+    {'\'', {0x04, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00}},
+
+};
+
 // The screens made by the last hello_init; they live for the process.
 static State *_hello_states[HELLO_SCREENS];
 
-// ---- helpers -------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Helpers
 
 // A plain widget of a fixed content size answering value to a click.
 static Widget *_hello_area(int w, int h, int value) {
@@ -73,7 +146,36 @@ static void _hello_notice_paint() {
     font_draw(font, text, 0, (float)(PLAY_CANVAS_H - h + HELLO_NOTICE_PAD), PLAY_CANVAS_W, FONT_ALIGN_CENTER);
 }
 
-// ---- registration --------------------------------------------------------
+// The rows of c's glyph (letters in capitals), or null for a blank.
+static const unsigned char *_hello_glyph(char c) {
+    if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    for (const _HelloGlyph &g : _hello_glyphs)
+        if (g.c == c) return g.rows;
+    return nullptr;
+}
+
+// One line of the plain lettering, centred on the canvas at y.
+static void _hello_plain_line(const char *text, int len, int y) {
+    int x = (PLAY_CANVAS_W - (len * HELLO_GLYPH_ADVANCE - 1) * HELLO_GLYPH_CELL) / 2;
+    for (int i = 0; i < len; i++, x += HELLO_GLYPH_ADVANCE * HELLO_GLYPH_CELL) {
+        const unsigned char *rows = _hello_glyph(text[i]);
+        for (int r = 0; rows && r < HELLO_GLYPH_H; r++)
+            for (int c = 0; c < HELLO_GLYPH_W; c++)
+                if (rows[r] & (1 << (HELLO_GLYPH_W - 1 - c)))
+                    gfx_fill(HELLO_BROKEN_TEXT, x + c * HELLO_GLYPH_CELL, y + r * HELLO_GLYPH_CELL,
+                             HELLO_GLYPH_CELL, HELLO_GLYPH_CELL);
+    }
+}
+
+// The first picture of names that cannot be shown, or null.
+template <size_t N> static const char *_hello_first_unreadable(const char *const (&names)[N]) {
+    for (const char *name : names)
+        if (const char *file = gfx_unreadable(name)) return file;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Registration
 
 void hello_init(Game &game) {
     for (State *&s : _hello_states) {
@@ -105,22 +207,54 @@ void hello_prefetch_rest(int state) {
 
 const char *hello_more_games_url() { return "http://" GLORPS_MORE_GAMES_HOST "/glorps/more.php"; }
 
-// ---- Screen --------------------------------------------------------------
+// What each screen cannot do without: its background, the font, and for
+// play the sprite atlas (slime, its mask, the cabin, the spray).
+static const char *const _hello_menu_needs[] = {"title", "font1"};
+static const char *const _hello_play_needs[] = {"bg", "cabin", "font1"};
+
+const char *hello_unreadable(int state) {
+    const char *file = nullptr;
+    if (state == GAME_STATE_MENU) file = _hello_first_unreadable(_hello_menu_needs);
+    if (!file) file = _hello_first_unreadable(_hello_play_needs);
+    return file;
+}
+
+void hello_unreadable_paint(const char *file) {
+    char first[HELLO_TEXT_MAX + 16];
+    int n = snprintf(first, sizeof first, "Cannot read %s:", file);
+    if (n < 0 || n >= (int)sizeof first) n = (int)sizeof first - 1;
+    static const char second[] = "reinstall the game";
+    const int line = HELLO_BROKEN_LINE * HELLO_GLYPH_CELL;
+    int w = std::max(n, (int)sizeof second - 1) * HELLO_GLYPH_ADVANCE * HELLO_GLYPH_CELL;
+    int h = line + HELLO_GLYPH_H * HELLO_GLYPH_CELL;
+    int y = (PLAY_CANVAS_H - h) / 2;
+    gfx_ortho();
+    gfx_fill(HELLO_BROKEN_BG, (PLAY_CANVAS_W - w) / 2 - HELLO_BROKEN_PAD, y - HELLO_BROKEN_PAD,
+             w + 2 * HELLO_BROKEN_PAD, h + 2 * HELLO_BROKEN_PAD);
+    _hello_plain_line(first, n, y);
+    _hello_plain_line(second, (int)sizeof second - 1, y + line);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Screen
 
 Screen::Screen(Game *game) : State(game), container(new Container()) {}
 
 Screen::~Screen() { delete container; }
 
-// ---- Menu ----------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Menu
 
 void Menu::init() {
     container->clear();
+    refused[0] = '\0';
     game->play_music("intro");
     int font = font_load("font1");
 
     // Everything outside the column starts a game: the whole title picture,
-    // also where it shows above and below the canvas.
-    container->add(_hello_area(HELLO_TITLE_SIZE, HELLO_TITLE_SIZE, HELLO_ANSWER_CLICK), 0, HELLO_TITLE_Y);
+    // also where it shows beside, above and below the canvas.
+    container->add(_hello_area(HELLO_TITLE_SIZE, HELLO_TITLE_SIZE, HELLO_ANSWER_CLICK), HELLO_TITLE_X,
+                   HELLO_TITLE_Y);
 
     char best[HELLO_TEXT_MAX];
     snprintf(best, sizeof best, "Best: %d", (int)game->level.best);
@@ -146,10 +280,18 @@ void Menu::init() {
 
 void Menu::paint() {
     gfx_ortho();
-    gfx_img_blit(gfx_img_load("title"), 0, HELLO_TITLE_Y, HELLO_TITLE_SIZE, HELLO_TITLE_SIZE);
+    // a window of a shape beyond the picture's (wider than 3:1, taller than
+    // 1:2) shows the ground around it, never black
+    GfxRect view = play_view_rect();
+    if (view.x < HELLO_TITLE_X || view.y < HELLO_TITLE_Y || view.x + view.w > HELLO_TITLE_X + HELLO_TITLE_SIZE ||
+        view.y + view.h > HELLO_TITLE_Y + HELLO_TITLE_SIZE)
+        play_ground_paint(view);
+    gfx_img_blit(gfx_img_load("title"), HELLO_TITLE_X, HELLO_TITLE_Y, HELLO_TITLE_SIZE, HELLO_TITLE_SIZE);
     container->resize();
     container->paint();
     _hello_notice_paint();
+    if (const char *file = _hello_first_unreadable(_hello_menu_needs)) hello_unreadable_paint(file);
+    else if (refused[0]) hello_unreadable_paint(refused);
 }
 
 void Menu::event(Event e) {
@@ -161,13 +303,19 @@ void Menu::event(Event e) {
     if (answer == HELLO_ANSWER_LINK) {
         game->open_url(hello_more_games_url());
     } else if (answer == HELLO_ANSWER_CLICK) {
+        // no round whose blobs cannot be seen: the Menu says why instead
+        if (const char *file = hello_unreadable(GAME_STATE_MENU)) {
+            snprintf(refused, sizeof refused, "%s", file);
+            return;
+        }
         game->play_sound("click");
         my_game_init(*game);
         game->next(GAME_STATE_PLAY);
     }
 }
 
-// ---- Pause and GameOver --------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Pause and GameOver
 
 void Notice::init() {
     container->clear();

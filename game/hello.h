@@ -14,6 +14,14 @@ enum {
 // Where the more-games link leads: http://<build setting host>/glorps/more.php
 const char *hello_more_games_url();
 
+// A broken install: the file of a picture the screen `state` needs (its
+// background, the play sprites, the font) that cannot be shown, or null.
+// The Menu also needs the play screen's pictures to start a round.
+const char *hello_unreadable(int state);
+// Says "Cannot read <file>: reinstall the game" across the middle of the
+// canvas in lettering of its own (the font's picture may be the broken one).
+void hello_unreadable_paint(const char *file);
+
 // Common ground of the three screens: one widget tree, rebuilt at each entry.
 class Screen : public State {
 public:
@@ -32,6 +40,8 @@ public:
     void init() override;          // starts "intro", builds best score, spacer and link
     void paint() override;         // title picture, the widgets, why this copy cannot save
     void event(Event e) override;
+private:
+    char refused[64] = "";  // the picture a click to play found unreadable, if any
 };
 
 // The Pause and GameOver notices: one line of text over the frozen play picture.

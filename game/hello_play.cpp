@@ -11,7 +11,7 @@
 // bounds nor overflow.
 //
 // Sections (grep -n '\[SECTION\]'): Limits; Sound sink; Helpers; Blob; Play;
-// New game; Mask; Paint.
+// New game; Checks; Mask; Paint.
 #include "hello_play.h"
 
 #include <GL/gl.h>
@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "hello.h"
 #include "tuv_driver.h"
 #include "tuv_font.h"
 #include "tuv_gfx.h"
@@ -44,7 +45,20 @@ enum {
     PLAY_SPAWN_MIN = 290,      // random spawn distance: 290 to 389, beyond the canvas
     PLAY_SPAWN_RANGE = 100,
     PLAY_TEXT_MAX = 64,        // HUD text buffer
+    PLAY_SIZE_MIN = 20,        // a new blob's size: 20 to 59
+    PLAY_SIZE_RANGE = 40,
+    PLAY_WOBBLE = 4,           // radius = size +- this
+    PLAY_WAVES = 5,            // wave patterns 0 to 4
+    // Points a tick can add at most: 20 blobs enter in one tick (a swarm,
+    // or a new game), each worth 2 points during the alarm.
+    PLAY_POINTS_PER_TICK = 40,
+    PLAY_POINTS_MAX = 1000000000,  // a score no run reaches: decades at the best pace
 };
+
+// The fastest creep a blob gets: half the fastest spawn speed (3.99).
+static const float PLAY_SPEED_MAX = 2.0f;
+// Float rounding between a radius and its size and wobble.
+static const float PLAY_WOBBLE_SLACK = 0.01f;
 
 static const double PLAY_DRAIN = 25.0 / 60.0;  // charge used per burst tick
 static const float PLAY_MASK_SLACK = 0.01f;    // of a unit: float error, not a view
@@ -168,7 +182,7 @@ static void _play_add_blob(Level &lv, int kind, float angle, float speed, float 
     double a = angle * (M_PI / 180.0);
     float c = (float)cos(a), s = (float)sin(a);
     float x = distance * c + PLAY_CABIN_X, y = distance * s + PLAY_CABIN_Y;
-    slot->init(x, y, (float)(20 + _play_rand(40)), speed, kind);
+    slot->init(x, y, (float)(PLAY_SIZE_MIN + _play_rand(PLAY_SIZE_RANGE)), speed, kind);
 }
 
 Play::Play(Game *game) : State(game), container(new Container()), level(&game->level) {}
@@ -194,10 +208,8 @@ void Play::event(Event e) {
         do_spray();
     }
     if (e.type == DRIVER_EVENT_KEY_DOWN && e.key == DRIVER_KEY_ESCAPE) game->next(GAME_STATE_MENU);
-    if (e.type == DRIVER_EVENT_POINTER_DOWN || e.type == DRIVER_EVENT_POINTER_MOVE) {
-        level->mx = _play_trunc(e.x);
-        level->my = _play_trunc(e.y);
-    }
+    if (e.type == DRIVER_EVENT_POINTER_DOWN || e.type == DRIVER_EVENT_POINTER_MOVE)
+        play_spray_point(e.x, e.y, &level->mx, &level->my);
     if (e.type == DRIVER_EVENT_POINTER_UP) level->down = 0;
 }
 
@@ -236,6 +248,9 @@ static void _play_spawn(Level &lv) {
 }
 
 void Play::loop() {
+    // A game whose blobs cannot be seen is held, not played: the screen says
+    // why, and no life drains to a blob no one sees.
+    if (hello_unreadable(GAME_STATE_PLAY)) return;
     Level &lv = *level;
     _play_tick(lv.ticks);
     _play_tick(lv.age);
@@ -276,7 +291,7 @@ void Play::loop() {
     _play_count_down(lv.alarm);
     if (lv.alarm <= 0 && (lv.ticks & 1) == 0) return;
 
-    if (lv.hit_timer <= 0 && lv.hits >= PLAY_LIVES) game->next(GAME_STATE_GAMEOVER);
+    if (lv.hit_timer <= 0 && play_lost(lv)) game->next(GAME_STATE_GAMEOVER);
 
     if (lv.wave_timer <= 0) {
         lv.wave_angle = (float)_play_rand(360);
@@ -321,6 +336,66 @@ void my_game_init(Game &game) {
     lv.ticks = 0;
     for (Blob &b : lv.blobs) b.active = 0;
     for (int i = 0; i < PLAY_NEW_BLOBS; i++) _play_add_blob(lv, 0, -1, -1, -1);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Checks
+
+static bool _play_finite(float v) { return std::isfinite(v); }
+
+// Every rule below follows from the logic above: a timer only counts down
+// from what it was set to, a counter only grows from 0, each blob's fields
+// come from add_blob and Blob::loop.
+const char *play_level_fault(const Level &lv, char *why, size_t len) {
+    auto bad = [&](const char *what, double v) {
+        if (v == std::trunc(v) && std::fabs(v) < 1e10)  // a count: all its digits
+            snprintf(why, len, "not a saved game: its %s is %.0f", what, v);
+        else
+            snprintf(why, len, "not a saved game: its %s is %g", what, v);
+        return why;
+    };
+    if (lv.score < 0 || lv.score > PLAY_POINTS_MAX) return bad("score", lv.score);
+    if (lv.best < 0 || lv.best > PLAY_POINTS_MAX) return bad("best score", lv.best);
+    // ticks wraps after years of one game; until then it bounds the score
+    if (lv.ticks >= 0 && lv.score > (long long)PLAY_POINTS_PER_TICK * (lv.ticks + 1LL))
+        return bad("score", lv.score);
+    if (lv.hits < 0 || lv.hits > PLAY_LIVES) return bad("count of lives lost", lv.hits);
+    if (lv.hit_timer < 0 || lv.hit_timer > PLAY_HIT_COOLDOWN) return bad("hit cooldown", lv.hit_timer);
+    if (!_play_finite(lv.spray) || lv.spray < 0 || lv.spray > PLAY_SPRAY_MAX) return bad("spray charge", lv.spray);
+    // an alarm is set from the score of its start, which only grew since
+    if (lv.alarm < 0 || lv.alarm > ((long long)lv.score * 60 + 300000) / 1000) return bad("alarm", lv.alarm);
+    if (lv.spray_timer < 0 || lv.spray_timer > PLAY_BURST_TICKS) return bad("spray burst", lv.spray_timer);
+    if (lv.down != 0 && lv.down != 1) return bad("button word", lv.down);
+    if (!_play_finite(lv.wave_angle) || lv.wave_angle < 0) return bad("wave angle", lv.wave_angle);
+    if (lv.wave < 0 || lv.wave >= PLAY_WAVES) return bad("wave pattern", lv.wave);
+    if (lv.wave_timer < 0) return bad("wave timer", lv.wave_timer);  // a long one only delays the next
+    for (int i = 0; i < GAME_BLOB_MAX; i++) {
+        const Blob &b = lv.blobs[i];
+        char what[PLAY_TEXT_MAX];
+        auto blob_bad = [&](const char *field, double v) {
+            snprintf(what, sizeof what, "blob %d's %s", i, field);
+            return bad(what, v);
+        };
+        if (b.active != 0 && b.active != 1) return blob_bad("slot word", b.active);
+        if (!b.active) continue;  // a free slot keeps what its last blob left
+        if (!_play_finite(b.x)) return blob_bad("x", b.x);
+        if (!_play_finite(b.y)) return blob_bad("y", b.y);
+        if (!(b.size >= 0 && b.size <= PLAY_SIZE_MIN + PLAY_SIZE_RANGE - 1)) return blob_bad("size", b.size);
+        if (!(std::fabs(b.radius - b.size) <= PLAY_WOBBLE + PLAY_WOBBLE_SLACK)) return blob_bad("radius", b.radius);
+        if (!_play_finite(b.rot)) return blob_bad("rotation", b.rot);
+        if (b.spin != -1 && b.spin != 0 && b.spin != 1) return blob_bad("spin", b.spin);
+        if (!(b.speed >= 0 && b.speed <= PLAY_SPEED_MAX)) return blob_bad("speed", b.speed);
+        if (b.dying != 0 && b.dying != 1) return blob_bad("dying word", b.dying);
+        if (b.kind < 0 || b.kind >= PLAY_KINDS) return blob_bad("kind", b.kind);
+    }
+    return nullptr;
+}
+
+bool play_lost(const Level &lv) { return lv.hits >= PLAY_LIVES; }
+
+void play_spray_point(float x, float y, int32_t *mx, int32_t *my) {
+    *mx = _play_trunc(fminf(fmaxf(x, 0), PLAY_CANVAS_W));
+    *my = _play_trunc(fminf(fmaxf(y, 0), PLAY_CANVAS_H));
 }
 
 // ---------------------------------------------------------------------------
@@ -402,11 +477,10 @@ static bool _play_drawable(const Blob &b) { return b.active && b.radius != 0 && 
 // The slime kind of a blob; unknown kinds use the first.
 static int _play_kind(const Blob &b) { return (b.kind >= 0 && b.kind < PLAY_KINDS) ? b.kind : 0; }
 
-// The slime mask covers the part of the ground that the window shows, not
-// just the canvas: where the ground shows beyond the canvas (a window not
-// shaped 3:2), slime creeping in from there is drawn whole, with no cut at
-// the canvas edge. Whole units, so the mask and the stencil quad agree.
-GfxRect play_mask_rect() {
+// Where the ground shows beyond the canvas (a window not shaped 3:2), slime
+// creeping in from there is drawn whole, with no cut at the canvas edge.
+// Whole units, so the mask and the stencil quad agree.
+GfxRect play_view_rect() {
     int ww = 0, wh = 0;
     driver_get_size(&ww, &wh);
     const float corners[4][2] = {{0, 0}, {(float)ww, 0}, {0, (float)wh}, {(float)ww, (float)wh}};
@@ -417,12 +491,23 @@ GfxRect play_mask_rect() {
         x1 = fmaxf(x1, p.x), y1 = fmaxf(y1, p.y);
     }
     // a rounding error must not add a unit: 1280 x 720 shows exactly the canvas
-    x0 = fmaxf(floorf(x0 + PLAY_MASK_SLACK), 0);
-    y0 = fmaxf(floorf(y0 + PLAY_MASK_SLACK), PLAY_GROUND_Y);
-    x1 = fminf(ceilf(x1 - PLAY_MASK_SLACK), PLAY_GROUND_SIZE);
-    y1 = fminf(ceilf(y1 - PLAY_MASK_SLACK), PLAY_GROUND_Y + PLAY_GROUND_SIZE);
-    if (!(x1 > x0 && y1 > y0)) return GfxRect{0, 0, PLAY_CANVAS_W, PLAY_CANVAS_H};  // no view yet
+    x0 = fminf(floorf(x0 + PLAY_MASK_SLACK), 0);
+    y0 = fminf(floorf(y0 + PLAY_MASK_SLACK), 0);
+    x1 = fmaxf(ceilf(x1 - PLAY_MASK_SLACK), PLAY_CANVAS_W);
+    y1 = fmaxf(ceilf(y1 - PLAY_MASK_SLACK), PLAY_CANVAS_H);
+    if (!(x1 > x0 && y1 > y0) || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0))
+        return GfxRect{0, 0, PLAY_CANVAS_W, PLAY_CANVAS_H};  // no view yet
     return GfxRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+GfxRect play_mask_rect() { return play_view_rect(); }
+
+void play_ground_paint(const GfxRect &area) {
+    int bg = gfx_img_load("bg");
+    const float s = PLAY_GROUND_SIZE;
+    float tx0 = floorf(area.x / s) * s, ty0 = PLAY_GROUND_Y + floorf((area.y - PLAY_GROUND_Y) / s) * s;
+    for (float y = ty0; y < area.y + area.h; y += s)
+        for (float x = tx0; x < area.x + area.w; x += s) gfx_img_blit(bg, x, y, s, s);
 }
 
 // Adds every blob's alpha spot into the mask texture, which is stretched
@@ -494,9 +579,7 @@ static void _play_slime(const Level &lv) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-static void _play_ground() {
-    gfx_img_blit(gfx_img_load("bg"), 0, PLAY_GROUND_Y, PLAY_GROUND_SIZE, PLAY_GROUND_SIZE);
-}
+static void _play_ground() { play_ground_paint(play_view_rect()); }
 
 // Slime and its highlight inside the stencil, the ground outside it.
 static void _play_slime_and_ground(const Level &lv) {
@@ -605,4 +688,5 @@ void Play::paint() {
         _play_slime_on_ground(*level);
     }
     _play_hud(*level);
+    if (const char *file = hello_unreadable(GAME_STATE_PLAY)) hello_unreadable_paint(file);
 }

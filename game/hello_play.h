@@ -14,8 +14,8 @@ enum {
     PLAY_CABIN_Y = 160,
     PLAY_LIVES = 3,      // counted cabin hits that end the game
     PLAY_MASK_SIZE = 512, // side of the offscreen slime mask, in texels
-    PLAY_GROUND_Y = -80,  // the ground ("bg") is 480 x 480 from (0, -80): it fills
-    PLAY_GROUND_SIZE = 480 // the bars above and below the canvas on taller windows
+    PLAY_GROUND_Y = -80,  // the ground ("bg") is a 480 x 480 tile from (0, -80),
+    PLAY_GROUND_SIZE = 480 // repeated across whatever the window shows
 };
 
 // State 1: the game itself.
@@ -48,9 +48,29 @@ extern void (*play_sound_sink)(Game &game, const char *name);
 // Starts a new game in the record (keeps best) with 20 blobs.
 void my_game_init(Game &game);
 
-// The rectangle of canvas units the slime mask covers: the part of the ground
-// that the window shows, widened to whole units (the canvas on a 3:2 window).
-GfxRect play_mask_rect();
+// Why a loaded level block cannot be one the game wrote (a word outside
+// every value play ever gives it, a number that is not finite), written into
+// why (len bytes) and returned; null when it could be. Only values no run
+// can reach are refused, so every real save loads.
+const char *play_level_fault(const Level &lv, char *why, size_t len);
+
+// True once the last life is lost: the game ends when the cooldown runs out,
+// whatever happens meanwhile.
+bool play_lost(const Level &lv);
+
+// Where a pointer at canvas point (x, y) sprays: the point itself, held to
+// the playfield, so that a window showing ground beyond the canvas gives no
+// reach a 3:2 window lacks.
+void play_spray_point(float x, float y, int32_t *mx, int32_t *my);
+
+// The rectangle of canvas units the window shows, widened to whole units:
+// the canvas on a 3:2 window, more beside or above and below it on others.
+// The ground covers it all, and so does the slime mask.
+GfxRect play_view_rect();
+GfxRect play_mask_rect();  // the same rectangle: slime is drawn wherever it shows
+
+// Draws the ground tiles that cover area (canvas units).
+void play_ground_paint(const GfxRect &area);
 
 // Creates a w x h RGBA texture and a framebuffer object drawing into it;
 // reports the framebuffer status on stderr. The framebuffer stays bound.

@@ -4,8 +4,11 @@
 //                spray can, cabin and a white patch (the playing field's)
 //   more.png     512 x 128 "More games" button: the title menu's, apart from the
 //                atlas so that the first screen decodes no play sprite
-//   bg.png       512 x 512 ground the slime crawls over (drawn 480 x 480)
-//   title.png    512 x 512 title picture (drawn 480 x 480, middle rows visible)
+//   bg.png       512 x 512 ground the slime crawls over: drawn 480 x 480 and
+//                repeated across the window, so every edge wraps seamlessly
+//   title.png    1024 x 1024 title picture, drawn 960 x 960 around the canvas
+//                (x -240 to 720, y -320 to 640): a window of any shape from
+//                1:2 to 3:1 shows picture everywhere
 //   icon.png     256 x 256 desktop icon (not in the catalogue)
 // Everything is deterministic: the same program writes the same bytes.
 //
@@ -46,6 +49,8 @@ Rgba mix(Rgba p, Rgba q, float t) {
             p.a + (q.a - p.a) * t};
 }
 
+const float OPAQUE_LEVELS = 63;  // steps of a channel in an opaque picture's file
+
 // Straight (not premultiplied) RGBA in 0..1; the game's loader premultiplies.
 struct Image {
     int w, h;
@@ -70,13 +75,21 @@ struct Image {
             for (int x = 0; x < src.w; x++) at(ox + x, oy + y) = src.px[(size_t)y * src.w + x];
     }
 
-    bool save(const std::string &path) const {
+    // Always RGBA (the game's loader takes nothing else). An opaque picture
+    // (the title, the ground) has 64 levels a channel: the eye cannot tell
+    // them apart in these noisy pictures, and the file (the web page's
+    // download) is much smaller.
+    bool save(const std::string &path, bool opaque = false) const {
         std::vector<uint8_t> bytes(px.size() * 4);
         for (size_t i = 0; i < px.size(); i++) {
             const float c[4] = {px[i].r, px[i].g, px[i].b, px[i].a};
-            for (int k = 0; k < 4; k++)
-                bytes[i * 4 + k] = (uint8_t)std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f);
+            for (int k = 0; k < 4; k++) {
+                float v = std::clamp(c[k], 0.0f, 1.0f);
+                if (opaque) v = k < 3 ? std::round(v * OPAQUE_LEVELS) / OPAQUE_LEVELS : 1.0f;
+                bytes[i * 4 + k] = (uint8_t)std::lround(v * 255.0f);
+            }
         }
+        stbi_write_png_compression_level = 9;
         if (!stbi_write_png(path.c_str(), w, h, 4, bytes.data(), w * 4)) {
             fprintf(stderr, "gen_art: cannot write %s\n", path.c_str());
             return false;
@@ -108,6 +121,15 @@ struct Rng {
 
 float fbm(float x, float y, float z, int octaves = 4) {
     return stb_perlin_fbm_noise3(x, y, z, 2.0f, 0.5f, octaves);
+}
+
+// fbm over a picture that repeats: u, v in 0..1 across it, `cells` noise
+// cells across at the first octave; the sum wraps at u, v = 1.
+float fbm_wrap(float u, float v, int cells, float z, int octaves) {
+    float sum = 0, amp = 1;
+    for (int o = 0; o < octaves; o++, cells *= 2, amp *= 0.5f)
+        sum += amp * stb_perlin_noise3_wrap_nonpow2(u * cells, v * cells, z, cells, cells, 0, 0);
+    return sum;
 }
 
 // Anti-aliased disc coverage of a pixel centre at distance d from a circle of radius r.
@@ -462,7 +484,8 @@ Image more_games_button() {
 
 // Dusty forest floor: warm soil with moss patches, pebbles and grass tufts,
 // lighter in a trodden clearing around the cabin. Muted, so every slime
-// colour stands out against it.
+// colour stands out against it. The picture repeats across the window: its
+// noise wraps, and whatever crosses an edge comes back on the other side.
 Image ground() {
     const int S = 512;
     Image img(S, S);
@@ -470,9 +493,9 @@ Image ground() {
     for (int y = 0; y < S; y++)
         for (int x = 0; x < S; x++) {
             float nx = x / (float)S, ny = y / (float)S;
-            float n = fbm(nx * 6, ny * 6, 1.5f, 5) * 0.5f + 0.5f;
-            float moss = smooth(0.55f, 0.75f, fbm(nx * 3, ny * 3, 8.5f, 4) * 0.5f + 0.5f);
-            float grit = stb_perlin_noise3(nx * 90, ny * 90, 3, 0, 0, 0) * 0.5f + 0.5f;
+            float n = fbm_wrap(nx, ny, 6, 1.5f, 5) * 0.5f + 0.5f;
+            float moss = smooth(0.55f, 0.75f, fbm_wrap(nx, ny, 3, 8.5f, 4) * 0.5f + 0.5f);
+            float grit = stb_perlin_noise3_wrap_nonpow2(nx * 90, ny * 90, 3, 90, 90, 0, 0) * 0.5f + 0.5f;
             Rgba soil = mix(rgb(0.30f, 0.22f, 0.14f), rgb(0.46f, 0.36f, 0.24f), n);
             soil = mix(soil, rgb(0.22f, 0.30f, 0.14f), moss * 0.75f);
             float clearing = 1 - smooth(40, 110, std::hypot(x - cx, y - cy));
@@ -480,13 +503,21 @@ Image ground() {
             float k = 0.88f + 0.12f * grit;
             img.at(x, y) = rgb(soil.r * k, soil.g * k, soil.b * k);
         }
+    // each small thing drawn at its place and once more a picture away in
+    // every direction: what runs off one edge goes on at the opposite one
+    auto wrapped = [&](float px, float py, auto draw) {
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++) draw(px + dx * S, py + dy * S);
+    };
     Rng rng(2024);
     for (int i = 0; i < 90; i++) {  // pebbles
         float px = rng.range(0, S), py = rng.range(0, S), r = rng.range(1.5f, 5.0f);
         float g = rng.range(0.36f, 0.54f);
-        fill_disc(img, px + 1, py + 1.5f, r, rgb(0, 0, 0, 0.35f));
-        fill_disc(img, px, py, r, rgb(g, g * 0.97f, g * 0.92f));
-        fill_disc(img, px - r * 0.3f, py - r * 0.35f, r * 0.4f, rgb(1, 1, 1, 0.25f));
+        wrapped(px, py, [&](float x, float y) {
+            fill_disc(img, x + 1, y + 1.5f, r, rgb(0, 0, 0, 0.35f));
+            fill_disc(img, x, y, r, rgb(g, g * 0.97f, g * 0.92f));
+            fill_disc(img, x - r * 0.3f, y - r * 0.35f, r * 0.4f, rgb(1, 1, 1, 0.25f));
+        });
     }
     for (int i = 0; i < 90; i++) {  // grass tufts away from the clearing
         float px = rng.range(0, S), py = rng.range(0, S);
@@ -494,13 +525,15 @@ Image ground() {
         for (int b = 0; b < 6; b++) {
             float ang = -1.5708f + rng.range(-0.6f, 0.6f), len = rng.range(5, 11);
             Rgba col = mix(rgb(0.25f, 0.42f, 0.12f), rgb(0.45f, 0.60f, 0.20f), rng.uniform());
-            for (float t = 0; t < len; t += 0.5f)
-                fill_disc(img, px + std::cos(ang) * t, py + std::sin(ang) * t, 1.1f * (1 - t / len) + 0.3f, col);
+            wrapped(px, py, [&](float x, float y) {
+                for (float t = 0; t < len; t += 0.5f)
+                    fill_disc(img, x + std::cos(ang) * t, y + std::sin(ang) * t, 1.1f * (1 - t / len) + 0.3f, col);
+            });
         }
     }
     for (int i = 0; i < 6; i++) {  // fallen leaves
-        float px = rng.range(0, S), py = rng.range(0, S);
-        fill_disc(img, px, py, rng.range(3, 5), rgb(0.60f, 0.35f, 0.10f, 0.8f));
+        float px = rng.range(0, S), py = rng.range(0, S), r = rng.range(3, 5);
+        wrapped(px, py, [&](float x, float y) { fill_disc(img, x, y, r, rgb(0.60f, 0.35f, 0.10f, 0.8f)); });
     }
     return img;
 }
@@ -509,7 +542,7 @@ Image ground() {
 // [SECTION] Title
 
 // Where the title menu's widgets lie, in canvas units (the picture is drawn
-// 480 x 480 from y = -80): the column of best score and link takes every
+// 960 x 960 from x = -240, y = -320): the column of best score and link takes every
 // click from x 0 to 307 and y 40 to 360, and everything else starts a game.
 // The picture shows exactly that: the column as a wooden board of its own
 // with the name on it, the rest as swamp with a big round "PLAY" button.
@@ -550,10 +583,11 @@ struct Ball {
     int kind;
 };
 
-void slime_field(Image &img, float k, const std::vector<Ball> &balls) {
+// The picture's first pixel lies at (-off, -off) picture units.
+void slime_field(Image &img, float k, float off, const std::vector<Ball> &balls) {
     for (int y = 0; y < img.h; y++)
         for (int x = 0; x < img.w; x++) {
-            float cx = (x + 0.5f) / k, cy = (y + 0.5f) / k;
+            float cx = (x + 0.5f) / k - off, cy = (y + 0.5f) / k - off;
             float field = 0;
             Rgba deep{0, 0, 0, 0}, body{0, 0, 0, 0}, light{0, 0, 0, 0};
             for (const Ball &b : balls) {
@@ -574,23 +608,33 @@ void slime_field(Image &img, float k, const std::vector<Ball> &balls) {
             img.over(x, y, {c.r, c.g, c.b, clamp01((field - 0.5f) * 12)});
         }
     for (const Ball &b : balls)  // glossy highlights
-        soft_spot(img, (b.x - b.r * 0.35f) * k, (b.y - b.r * 0.4f) * k, b.r * 0.22f * k, rgb(1, 1, 1, 0.6f));
+        soft_spot(img, (b.x - b.r * 0.35f + off) * k, (b.y - b.r * 0.4f + off) * k, b.r * 0.22f * k,
+                  rgb(1, 1, 1, 0.6f));
 }
 
 // Dark swamp with slime creeping in at the edges; on the left the board of
 // the column (name, and room for the best score and the link that the menu
 // draws on it), on the right the "PLAY" button with its hint.
-// The canvas shows rows 80 to 400 of the 480 drawn, i.e. 85 to 427 here.
+// The canvas (480 x 320) lies at pixels 256 to 768 across and 341 to 683
+// down; around it swamp and slime go on to every edge of the picture, so that
+// wide and tall windows alike show picture beside and above the canvas.
 Image title() {
-    const int S = 512;
-    const float k = S / 480.0f;                            // picture units to pixels
-    auto px = [k](float u) { return u * k; };              // x, or a length
-    auto py = [k](float cy) { return (cy + 80) * k; };     // canvas y to picture row
+    const int S = 1024;
+    const float k = S / 960.0f;                            // canvas units to pixels
+    const float off = 240;                                 // picture units (canvas y + 80) at pixel 0
+    auto len = [k](float u) { return u * k; };             // a length
+    auto px = [k](float cx) { return (cx + 240) * k; };    // canvas x to picture column
+    auto py = [k](float cy) { return (cy + 320) * k; };    // canvas y to picture row
     Image img(S, S);
+    const float o = off * k;  // the pixel of picture unit 0
     for (int y = 0; y < S; y++)
         for (int x = 0; x < S; x++) {
-            float n = fbm(x / 90.0f, y / 90.0f, 12, 4) * 0.5f + 0.5f;
-            Rgba c = mix(rgb(0.04f, 0.10f, 0.06f), rgb(0.10f, 0.20f, 0.10f), y / (float)S);
+            // the finest octaves only near the board and the button: the
+            // swamp further out is smoother, which keeps the file small
+            float ux = x / k - 240, uy = y / k - 320;
+            bool near = ux > -24 && ux < 504 && uy > -104 && uy < 424;
+            float n = fbm((x - o) / 90.0f, (y - o) / 90.0f, 12, near ? 4 : 2) * 0.5f + 0.5f;
+            Rgba c = mix(rgb(0.04f, 0.10f, 0.06f), rgb(0.10f, 0.20f, 0.10f), clamp01((y - o) / 512.0f));
             img.at(x, y) = mix(c, rgb(0.14f, 0.24f, 0.12f), n * 0.5f);
         }
 
@@ -601,8 +645,16 @@ Image title() {
         {450, 74, 44, 1},  {318, 378, 30, 2}, {360, 402, 40, 3}, {418, 384, 32, 0}, {472, 398, 42, 1},
         {500, 350, 28, 2}, {40, 460, 46, 3},  {130, 470, 50, 0}, {215, 452, 40, 1}, {300, 468, 48, 2},
         {390, 462, 44, 3}, {470, 455, 40, 0},
+        // beyond the 480 x 480 of narrower screens: left and right of the
+        // board and the button, above and below
+        {-60, 110, 40, 2}, {-130, 240, 52, 3}, {-55, 340, 36, 0}, {-205, 170, 60, 1}, {-190, 420, 52, 2},
+        {-90, 470, 44, 1}, {545, 130, 44, 3}, {560, 250, 40, 0}, {625, 195, 56, 1}, {690, 330, 60, 2},
+        {535, 380, 32, 1}, {600, 450, 50, 3}, {60, -60, 50, 2}, {185, -125, 60, 3}, {330, -45, 44, 0},
+        {445, -150, 56, 1}, {-100, -25, 50, 0}, {600, -60, 54, 3}, {255, -220, 50, 1}, {-180, -180, 56, 2},
+        {680, -200, 50, 0}, {80, 560, 56, 1}, {240, 620, 60, 2}, {400, 545, 50, 0}, {560, 600, 58, 3},
+        {-120, 545, 50, 1}, {150, 700, 50, 0}, {660, 680, 52, 2}, {-200, 680, 54, 3},
     };
-    slime_field(img, k, balls);
+    slime_field(img, k, off, balls);
 
     // the board: a drop shadow into the swamp, a dark frame, planks
     const float bx0 = px(-12), bx1 = px(TITLE_COLUMN_W), by0 = py(TITLE_COLUMN_Y),
@@ -656,7 +708,7 @@ Image title() {
     });
 
     // the button: a glow, a glossy green drop of slime, a play mark and PLAY
-    const float cx = px(TITLE_PLAY_X), cy = py(TITLE_PLAY_Y), r = px(TITLE_PLAY_R);
+    const float cx = px(TITLE_PLAY_X), cy = py(TITLE_PLAY_Y), r = len(TITLE_PLAY_R);
     soft_spot(img, cx, cy, r * 1.45f, rgb(0.70f, 1.0f, 0.40f, 0.45f));
     fill_disc(img, cx + 5, cy + 7, r, rgb(0, 0, 0, 0.45f));
     fill_disc(img, cx, cy, r, rgb(0.04f, 0.20f, 0.03f));
@@ -684,9 +736,20 @@ Image title() {
     TextMask play = fitted_text("PLAY", 44, 4, (int)(r * 1.45f));
     draw_text(img, play, (int)cx - play.w / 2, (int)(cy + r * 0.42f) - play.h / 2, 3, rgb(0.03f, 0.16f, 0.03f),
               [](float) { return rgb(1, 1, 1); });
-    TextMask hint = fitted_text("click to play", 24, 4, (int)px(480 - TITLE_COLUMN_W - 14));
+    TextMask hint = fitted_text("click to play", 24, 4, (int)len(480 - TITLE_COLUMN_W - 14));
     draw_text(img, hint, (int)cx - hint.w / 2, (int)py(TITLE_PLAY_Y + TITLE_PLAY_R + 14), 2, rgb(0, 0, 0, 0.8f),
               [](float) { return rgb(1, 1, 0.85f); });
+
+    // The corners never show: a window fits the canvas to its width or to its
+    // height, so it shows picture beside the canvas or above and below it,
+    // never both. One flat colour there keeps the file small.
+    const float margin = 8;  // canvas units: rounding at the view's edges
+    for (int y = 0; y < S; y++)
+        for (int x = 0; x < S; x++) {
+            float ux = (x + 0.5f) / k - 240, uy = (y + 0.5f) / k - 320;
+            bool beside = ux < -margin || ux > 480 + margin, beyond = uy < -margin || uy > 320 + margin;
+            if (beside && beyond) img.at(x, y) = rgb(0.07f, 0.14f, 0.08f);
+        }
     return img;
 }
 // Desktop icon: one green slime blob with a glossy highlight.
@@ -735,13 +798,14 @@ int main(int argc, char **argv) {
         for (int x = 0; x < 32; x++) atlas.at(x, y) = rgb(1, 1, 1);
 
     bool ok = atlas.save(dir + "/sprites.png") && more_games_button().save(dir + "/more.png") &&
-              ground().save(dir + "/bg.png") && title().save(dir + "/title.png") && icon().save(dir + "/icon.png");
+              ground().save(dir + "/bg.png", true) && title().save(dir + "/title.png", true) &&
+              icon().save(dir + "/icon.png");
     if (!ok) return 1;
 
     json entries = {
         {"sprites", texture_entry("sprites.png", 1024, 1024)},
         {"ground", texture_entry("bg.png", 512, 512)},
-        {"titlepic", texture_entry("title.png", 512, 512)},
+        {"titlepic", texture_entry("title.png", 1024, 1024)},
         {"morepic", texture_entry("more.png", 512, 128)},
         {"slimea1", image_entry("sprites", 0, 0, CELL, CELL, 64, 64)},
         {"slimea2", image_entry("sprites", CELL, 0, CELL, CELL, 64, 64)},
@@ -754,7 +818,7 @@ int main(int argc, char **argv) {
         {"white", image_entry("sprites", 8, 520, 16, 16, 16, 16)},
         {"moregames", image_entry("morepic", 0, 0, 512, 128, 240, 60)},
         {"bg", image_entry("ground", 0, 0, 512, 512, 480, 480)},
-        {"title", image_entry("titlepic", 0, 0, 512, 512, 480, 480)},
+        {"title", image_entry("titlepic", 0, 0, 1024, 1024, 960, 960)},
     };
     return catalogue::merge(dir, entries) ? 0 : 1;
 }

@@ -89,6 +89,7 @@ struct _DriverPaths {
 struct _DriverProcess {
     _DriverPaths paths;                 // the four path buffers
     char unreadable[DRIVER_REASON_SIZE];  // why the last driver_doc_load failed on a document that is there; empty when it did not
+    char kept_as[DRIVER_PATH_SIZE];     // file name the last driver_doc_set_aside moved a document to; empty when none
     std::shared_ptr<var> catalogue;     // the catalogue decoded last
     std::string catalogue_key;          // identity (path, size, inode, change time) of the file it came from
     void (*exit_hook)();                // driver_set_exit_hook; null = none

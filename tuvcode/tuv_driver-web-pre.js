@@ -9,9 +9,10 @@
 // may never finish the copy its last save started (the suspend save made on
 // the way out). So each saved file is also kept, synchronously, in the
 // page's localStorage; at start the kept files, always the newest, are laid
-// over what IndexedDB gave back. A browser that can store neither (no
-// IndexedDB, quota full) gets one message, and the game goes on with
-// documents kept in memory.
+// over what IndexedDB gave back. A store that fails gets one message; a
+// browser that can store in neither (no IndexedDB, quota full) is also told
+// to the page (Module.onStorageFailed, where the page can show it), and the
+// game goes on with documents kept in memory.
 //
 // Tabs of one site share that store, so the documents are one tab's at a
 // time: the tab the player uses. A tab takes them (a Web Lock stolen from
@@ -28,17 +29,27 @@
 (function() {
   var dir = '/documents';  // the driver's folder for documents (tuv_driver-web.cpp)
   var keep = 'tuv-document:';  // localStorage key prefix; the rest is the file's path
-  var failed = false;
-  function storageFailed(e) {
-    if (failed) return;
-    failed = true;
-    err('Saves cannot be stored in this browser (' + (e && e.message ? e.message : e) +
-        '): the game goes on, but nothing is kept once the page is closed.');
-  }
+  var failed = false, told = false;
   var store = null;
   try {
     store = window.localStorage;
   } catch (e) {
+  }
+  // Which of the two stores could not keep a file; the page is told only
+  // when neither can (one of them alone still keeps every save).
+  var lost = { idb: false, local: !store };
+  function storageFailed(e, which) {
+    lost[which] = true;
+    var why = e && e.message ? e.message : String(e);
+    if (!failed) {
+      failed = true;
+      err('Saves cannot be stored in this browser (' + why +
+          '): the game goes on, but nothing is kept once the page is closed.');
+    }
+    if (lost.idb && lost.local && !told && Module['onStorageFailed']) {
+      told = true;
+      Module['onStorageFailed'](why);
+    }
   }
   function keepFile(path) {
     if (!store || !path) return;
@@ -52,7 +63,7 @@
         store.removeItem(keep + path);  // an older copy must not win at the next start
       } catch (e2) {
       }
-      storageFailed(e);
+      storageFailed(e, 'local');
     }
   }
   function restoreKept() {
@@ -77,7 +88,7 @@
     syncing = true;
     FS.syncfs(false, function(e) {
       syncing = false;
-      if (e) storageFailed(e);
+      if (e) storageFailed(e, 'idb');
       if (again) { again = false; copyToIndexedDB(); }
     });
   }
@@ -184,7 +195,8 @@
     } catch (e) {
     }
     if (!idb) {
-      if (!store) storageFailed('no IndexedDB');
+      lost.idb = true;
+      if (!store) storageFailed('no IndexedDB', 'idb');
       restoreKept();
       done();
       return;
@@ -192,7 +204,7 @@
     FS.mount(IDBFS, {}, dir);
     mounted = true;
     FS.syncfs(true, function(e) {
-      if (e) storageFailed(e);
+      if (e) storageFailed(e, 'idb');
       restoreKept();
       copyToIndexedDB();
       done();

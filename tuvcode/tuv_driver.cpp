@@ -275,6 +275,24 @@ bool driver_doc_save(const char *fname, const void *data, int len) {
     return true;
 }
 
+// What a document that is not a regular file is, for the reason it cannot
+// be read; null for a regular file.
+static const char *_driver_not_a_file(mode_t mode) {
+    if (S_ISREG(mode)) return nullptr;
+    if (S_ISFIFO(mode)) return "not a file but a named pipe";
+    if (S_ISSOCK(mode)) return "not a file but a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "not a file but a device";
+    if (S_ISDIR(mode)) return strerror(EISDIR);
+    return "not a regular file";
+}
+
+// Records why path (a document that is there) cannot be read, and says so.
+static int _driver_doc_unreadable(const char *path, const char *why) {
+    snprintf(_driver_process.unreadable, sizeof _driver_process.unreadable, "%s", why);
+    driver_log(DRIVER_LOG_ERRORS, "cannot read %s: %s\n", path, why);
+    return 0;
+}
+
 int driver_doc_load(const char *fname, void *buf, int len) {
     _driver_process.unreadable[0] = '\0';
     const char *path = driver_doc_fname(fname);
@@ -284,30 +302,43 @@ int driver_doc_load(const char *fname, void *buf, int len) {
         snprintf(_driver_process.unreadable, sizeof _driver_process.unreadable, "too large");
         return 0;
     }
-    FILE *f = path[0] ? fopen(path, "rb") : nullptr;
-    if (!f) {
+    // Never blocking: a named pipe in the document's place would hold the
+    // open (and a read) until some writer came.
+    int fd = path[0] ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    struct stat st;
+    if (fd < 0) {
         int err = errno;
-        struct stat st;
         if (!path[0] || err == ENOENT || err == ENOTDIR) {
             driver_log(DRIVER_LOG_DEBUG, "file not found: %s\n", path);
-        } else {
-            // say why, never "not found"; a file that is there is unreadable
-            driver_log(DRIVER_LOG_ERRORS, "cannot read %s: %s\n", path, strerror(err));
-            if (lstat(path, &st) == 0)
-                snprintf(_driver_process.unreadable, sizeof _driver_process.unreadable, "%s", strerror(err));
+            return 0;
         }
-        return 0;
+        // say why, never "not found"; a file that is there is unreadable
+        if (lstat(path, &st) != 0) {
+            driver_log(DRIVER_LOG_ERRORS, "cannot read %s: %s\n", path, strerror(err));
+            return 0;
+        }
+        const char *kind = stat(path, &st) == 0 ? _driver_not_a_file(st.st_mode) : nullptr;  // a socket
+        return _driver_doc_unreadable(path, kind && !S_ISDIR(st.st_mode) ? kind : strerror(err));
     }
-    errno = 0;
-    size_t got = size > 0 ? fread(buf, 1, (size_t)size, f) : 0;
-    if (ferror(f)) {  // a folder, a failing disk
-        snprintf(_driver_process.unreadable, sizeof _driver_process.unreadable, "%s",
-                 strerror(errno ? errno : EIO));
-        driver_log(DRIVER_LOG_ERRORS, "cannot read %s: %s\n", path, _driver_process.unreadable);
-        got = 0;
+    const char *kind = fstat(fd, &st) == 0 ? _driver_not_a_file(st.st_mode) : strerror(errno);
+    if (kind) {
+        close(fd);
+        return _driver_doc_unreadable(path, kind);
     }
-    fclose(f);
-    return (int)got;  // what was read, should the file have shrunk meanwhile
+    size_t got = 0;
+    while (got < (size_t)size) {  // the file's bytes, should it have shrunk meanwhile
+        ssize_t n = read(fd, (char *)buf + got, (size_t)size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {  // a failing disk
+            int err = errno;
+            close(fd);
+            return _driver_doc_unreadable(path, strerror(err));
+        }
+        if (n == 0) break;
+        got += (size_t)n;
+    }
+    close(fd);
+    return (int)got;
 }
 
 const char *driver_doc_unreadable() {
@@ -321,6 +352,7 @@ bool driver_doc_set_aside(const char *fname, const char *why) {
     if (!from[0] || lstat(from, &st) != 0) return true;  // nothing there to keep
     char to[DRIVER_PATH_SIZE + DRIVER_SUFFIX_SIZE];
     int err = EEXIST;
+    _driver_process.kept_as[0] = '\0';
     for (int i = 1; i <= DRIVER_ASIDE_MAX; i++) {
         if (i == 1) snprintf(to, sizeof to, "%s.unreadable", from);
         else snprintf(to, sizeof to, "%s.unreadable.%d", from, i);
@@ -329,6 +361,9 @@ bool driver_doc_set_aside(const char *fname, const char *why) {
             _driver_sync_dir_of(to);
             _driver_platform_doc_saved(to);
             driver_log(DRIVER_LOG_ERRORS, "%s cannot be used (%s): kept as %s\n", fname, why, to);
+            const char *slash = strrchr(to, '/');
+            snprintf(_driver_process.kept_as, sizeof _driver_process.kept_as, "%.*s",
+                     (int)sizeof _driver_process.kept_as - 1, slash ? slash + 1 : to);
             return true;
         }
         err = errno;
@@ -336,6 +371,23 @@ bool driver_doc_set_aside(const char *fname, const char *why) {
     }
     driver_log(DRIVER_LOG_ERRORS, "%s cannot be used (%s) and cannot be moved aside: %s\n", from, why, strerror(err));
     return false;
+}
+
+const char *driver_doc_kept_as() {
+    return _driver_process.kept_as[0] ? _driver_process.kept_as : nullptr;
+}
+
+const char *driver_doc_unwritable(const char *fname) {
+    const char *path = driver_doc_fname(fname);
+    if (!path[0]) return "no document folder";
+    char target[DRIVER_PATH_SIZE], probe[DRIVER_PATH_SIZE + DRIVER_SUFFIX_SIZE];
+    if (!_driver_link_target(path, target, sizeof target)) return strerror(errno);
+    snprintf(probe, sizeof probe, "%s.tmp", target);  // the save's own scratch file
+    int fd = open(probe, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return strerror(errno);
+    close(fd);
+    unlink(probe);
+    return nullptr;
 }
 
 bool driver_doc_lock() {

@@ -351,7 +351,8 @@ const char *driver_doc_fname(const char *fname);   ///< document folder + "/" + 
 /// "cannot save <path>: <reason>" on standard error, when it was not saved.
 bool driver_doc_save(const char *fname, const void *data, int len);
 /// Reads the whole document into the start of buf: the bytes read (the
-/// file's size), or 0 when it is missing, unreadable or larger than len (buf
+/// file's size), or 0 when it is missing, unreadable, not a regular file (a
+/// named pipe, a socket, a device: never waited on) or larger than len (buf
 /// untouched then). Bytes of buf past the file's length keep their content.
 int driver_doc_load(const char *fname, void *buf, int len);
 /// Why the last driver_doc_load could not read a document that is there
@@ -363,6 +364,14 @@ const char *driver_doc_unreadable();
 /// never replaced), with one line on standard error saying why. True when
 /// moved, or when there was nothing to move.
 bool driver_doc_set_aside(const char *fname, const char *why);
+/// The file name (no folder) the last driver_doc_set_aside moved its
+/// document to, such as "state.dat.unreadable.2"; null when it moved none.
+const char *driver_doc_kept_as();
+/// Why a save of the document would fail now, or null when it could be
+/// written: a scratch file is made (and removed) where the save's own file
+/// goes, which for a symbolic link is beside the file the link leads to. A
+/// full disk shows only when a save fails.
+const char *driver_doc_unwritable(const char *fname);
 /// Claims the document folder for this process, for as long as the driver is
 /// up. False when another running program holds it (both would write the same
 /// documents); true otherwise, also when there is no folder to claim. Asked

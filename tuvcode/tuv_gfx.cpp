@@ -623,6 +623,19 @@ void gfx_prefetch(const char *name) {
     }
 }
 
+const char *gfx_unreadable(const char *name) {
+    static std::string fname;
+    if (!_gfx || !name) return nullptr;
+    var *entry = _gfx_entry(*_gfx->json, name);
+    var texture = entry ? _gfx_member(*entry, "texture") : var();
+    const char *tex_name = texture.type == VAR_STRING ? texture.c_str() : name;
+    if (gfx_tex_get_id(gfx_tex_load(tex_name))) return nullptr;
+    var *tex_entry = _gfx_entry(*_gfx->json, tex_name);
+    var file = tex_entry ? _gfx_member(*tex_entry, "fname") : var();
+    fname = file.type == VAR_STRING ? file.c_str() : tex_name;
+    return fname.c_str();
+}
+
 unsigned gfx_tex_get_id(int tex) {
     if (!_gfx || tex <= 0 || tex >= _gfx->tex_count) return 0;
     return _gfx->texs[tex].glname;

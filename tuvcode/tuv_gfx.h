@@ -75,6 +75,12 @@ int gfx_img_load(const char *name); ///< image index, 0 when missing
 /// before gfx_init, while the window opens. A texture already loaded is left
 /// alone.
 void gfx_prefetch(const char *name);
+/// The file behind a catalogue name (an image, a font or a texture) when its
+/// picture cannot be shown: it could not be read or decoded, or the
+/// catalogue names no texture or file for it. Loads the texture when it is
+/// not yet loaded. Null when the picture is there (or the layer is down).
+/// The text stays valid until the next call.
+const char *gfx_unreadable(const char *name);
 unsigned gfx_tex_get_id(int tex);   ///< OpenGL name of a texture index
 unsigned gfx_img_get_tex(int img);  ///< OpenGL name of an image's texture
 int gfx_img_get_width(int img);     ///< natural width

@@ -172,4 +172,49 @@ private:
     int runs_ = 0;
 };
 
+// An X server of our own (a screen size of our choosing, or one to kill);
+// DISPLAY points at it while the object lives.
+class PrivateX {
+public:
+    explicit PrivateX(const char *screen) {
+        old_ = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+        // the first display number with no server (nor a stale lock)
+        int n = 40;
+        while (n < 200 && (testsupport::file_exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                           testsupport::file_exists("/tmp/.X" + std::to_string(n) + "-lock")))
+            n++;
+        std::string name = ":" + std::to_string(n);
+        const char *argv[] = {"Xvfb", name.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        int rc = posix_spawnp(&pid_, "Xvfb", &fa, nullptr, (char **)argv, environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) return;
+        for (int t = 0; t < 200; t++) {  // ready once a client gets in
+            if (Display *d = XOpenDisplay(name.c_str())) {
+                XCloseDisplay(d);
+                display_ = name;
+                setenv("DISPLAY", display_.c_str(), 1);
+                return;
+            }
+            sleep_ms(50);
+        }
+    }
+    ~PrivateX() {
+        kill_server();
+        setenv("DISPLAY", old_.c_str(), 1);
+    }
+    const std::string &display() const { return display_; }
+    void kill_server() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);  // every client loses its connection; the server cleans up its lock
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+private:
+    pid_t pid_ = 0;
+    std::string display_, old_;
+};
+
 } // namespace faults

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "faults_game.h"
@@ -21,6 +22,8 @@ using testsupport::file_exists;
 using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
+
+using faults::PrivateX;
 
 namespace {
 
@@ -55,51 +58,6 @@ Saved saved(const std::string &bytes) {
     memcpy(&s.spray, &spray, 4);
     return s;
 }
-
-// An X server of our own (a screen size of our choosing, or one to kill);
-// DISPLAY points at it while the object lives.
-class PrivateX {
-public:
-    explicit PrivateX(const char *screen) {
-        old_ = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-        // the first display number with no server (nor a stale lock)
-        int n = 40;
-        while (n < 200 && (file_exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                           file_exists("/tmp/.X" + std::to_string(n) + "-lock")))
-            n++;
-        std::string name = ":" + std::to_string(n);
-        const char *argv[] = {"Xvfb", name.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr};
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        int rc = posix_spawnp(&pid_, "Xvfb", &fa, nullptr, (char **)argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) return;
-        for (int t = 0; t < 200; t++) {  // ready once a client gets in
-            if (Display *d = XOpenDisplay(name.c_str())) {
-                XCloseDisplay(d);
-                display_ = name;
-                setenv("DISPLAY", display_.c_str(), 1);
-                return;
-            }
-            faults::sleep_ms(50);
-        }
-    }
-    ~PrivateX() {
-        kill_server();
-        setenv("DISPLAY", old_.c_str(), 1);
-    }
-    const std::string &display() const { return display_; }
-    void kill_server() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);  // every client loses its connection; the server cleans up its lock
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-private:
-    pid_t pid_ = 0;
-    std::string display_, old_;
-};
 
 // The root window's children titled GLORPS, in stacking order.
 std::vector<Window> glorps_windows(Display *d) {
@@ -368,7 +326,8 @@ TEST_F(QuitFaults, FolderDeletedUnderTheOnlyCopyIsSavedAgain) {
 }
 
 // The player (an unprivileged user) cannot read the save: it is moved aside
-// with the reason and the next save does not replace it. Then the folder is
+// with the reason (said in the window too) and the next save does not
+// replace it. Then the folder is
 // not the player's to write: every failed save says where and why.
 TEST_F(QuitFaults, UnreadableSaveAndReadOnlyFolderAsAPlayer) {
     if (faults::run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}) != 0)
@@ -395,7 +354,7 @@ TEST_F(QuitFaults, UnreadableSaveAndReadOnlyFolderAsAPlayer) {
         EXPECT_EQ(log.find("file not found: " + doc("state.dat")), std::string::npos) << log;
         EXPECT_NE(log.find("state.dat cannot be used (Permission denied): kept as " + doc("state.dat.unreadable") + "\n"),
                   std::string::npos) << log;
-        EXPECT_FALSE(notice_seen(false));
+        EXPECT_TRUE(notice_seen()) << "the window does not say where the save is kept";
         EXPECT_EQ(game.quit(), 0) << game.log();
     }
     EXPECT_EQ(read_file(doc("state.dat.unreadable")), record);
@@ -475,4 +434,61 @@ TEST_F(QuitFaults, WindowFitsASmallScreenAndFollowsAResize) {
     e2e::ShotDiff diff = e2e::compare_canvas(before, after);
     EXPECT_LT(diff.mean, 6) << "at " << diff.wx << ", " << diff.wy;
     EXPECT_EQ(game.quit(), 0) << game.log();
+}
+
+// Saves the game cannot use or cannot write, each as a player meets it: the
+// game starts (a named pipe never blocks it), its window says what became of
+// the save from the start, and the save it could not read is kept aside. A
+// game lost in its last cooldown, quit at once, is saved as lost: no notice,
+// and the Menu, not Pause, at the next start.
+TEST_F(QuitFaults, EachSaveCaseIsSaidInTheWindow) {
+    std::string garbage = play_record();
+    int32_t absurd = 1107296280;  // a first word of 1, then a score no game reaches
+    memcpy(&garbage[offsetof(Game, level) + offsetof(Level, score)], &absurd, 4);
+    std::string lost = play_record();
+    int32_t three = 3, sixty = 60;
+    memcpy(&lost[offsetof(Game, level) + offsetof(Level, hits)], &three, 4);
+    memcpy(&lost[offsetof(Game, level) + offsetof(Level, hit_timer)], &sixty, 4);
+    TempDir elsewhere;
+    struct {
+        const char *what;
+        std::function<void()> make;
+        bool notice;
+        const char *log;        // a line standard error must hold
+        int32_t saved_state;    // the state the quit saves
+    } cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(mkfifo(doc("state.dat").c_str(), 0644), 0); }, true,
+         "not a file but a named pipe", GAME_STATE_MENU},
+        {"a link whose target's folder is missing",
+         [&] { ASSERT_EQ(symlink(elsewhere.file("gone/state.dat").c_str(), doc("state.dat").c_str()), 0); }, true,
+         "cannot save ", -1},
+        {"a score no game reaches", [&] { ASSERT_TRUE(write_file(doc("state.dat"), garbage)); }, true,
+         "(not a saved game: its score is 1107296280): kept as ", GAME_STATE_MENU},
+        {"a game lost in its last cooldown", [&] { ASSERT_TRUE(write_file(doc("state.dat"), lost)); }, false, "",
+         GAME_STATE_MENU},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(faults::run({"rm", "-rf", home.file(GLORPS_APP_ID)}), 0);
+        ASSERT_EQ(faults::run({"mkdir", "-p", home.file(GLORPS_APP_ID)}), 0);
+        c.make();
+        faults::Game game(home.path());
+        ASSERT_TRUE(game.start()) << game.log();
+        EXPECT_EQ(notice_seen(c.notice), c.notice);
+        faults::xdo({"key", "ctrl+q"});
+        EXPECT_EQ(game.wait_exit(), 0) << game.log();
+        EXPECT_NE(game.log().find(c.log), std::string::npos) << game.log();
+        if (c.saved_state >= 0) {
+            EXPECT_EQ(saved(read_file(doc("state.dat"))).state, c.saved_state);
+        }
+        struct stat st;
+        bool kept = lstat(doc("state.dat.unreadable").c_str(), &st) == 0;
+        EXPECT_EQ(kept, c.saved_state == GAME_STATE_MENU && c.notice) << "the unreadable save kept aside";
+        if (std::string(c.what) == "a named pipe") {
+            EXPECT_TRUE(kept && S_ISFIFO(st.st_mode));
+        }
+        if (!c.notice) {
+            EXPECT_EQ(saved(read_file(doc("state.dat"))).best, 42) << "the lost game was not loaded";
+        }
+    }
 }

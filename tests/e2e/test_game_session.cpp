@@ -69,18 +69,26 @@ void put_blob(Game &g, int slot, float x, float y, float size, float speed) {
 
 // ---- the picture ----------------------------------------------------------
 
-// A catalogue picture drawn whole as 480 x 480 units from y = -80 ("title", "bg").
+// A catalogue picture as drawn: "title" whole as 960 x 960 units from
+// (-240, -320), "bg" as 480 x 480 tiles from (0, -80) repeated.
 struct Picture {
     int w = 0, h = 0;
     unsigned char *px = nullptr;
-    explicit Picture(const char *file) {
+    int x0, y0, size;  // where the file lies on the canvas
+    bool tiled;
+    explicit Picture(const char *file) : tiled(strcmp(file, "bg.png") == 0) {
         int n = 0;
         px = stbi_load(data_path(file).c_str(), &w, &h, &n, 3);
+        x0 = tiled ? 0 : -240;
+        y0 = tiled ? -80 : -320;
+        size = tiled ? 480 : 960;
     }
     ~Picture() { stbi_image_free(px); }
     Rgb canvas_at(int cx, int cy) const {
         Rgb c;
-        int x = cx * w / 480, y = (cy + 80) * h / 480;  // the whole file spans 480 x 480 units
+        int ux = cx - x0, uy = cy - y0;
+        if (tiled) ux = ((ux % size) + size) % size, uy = ((uy % size) + size) % size;
+        int x = ux * w / size, y = uy * h / size;
         if (!px || x < 0 || y < 0 || x >= w || y >= h) return c;
         const unsigned char *p = px + ((size_t)y * w + x) * 3;
         c.r = p[0];
@@ -279,7 +287,7 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     Shot menu = shot_when(menu_shown);
     expect_menu(menu, 0);
     if (!docs_dir().empty()) {
-        EXPECT_TRUE(menu.save_png(docs_dir() + "/menu.png", 640));
+        EXPECT_TRUE(menu.save_png(docs_dir() + "/menu.png", 640, true));
     }
     sleep_ms(1000);  // some music
 
@@ -292,7 +300,7 @@ TEST_F(GameSession, MenuNewGameQuitPauseResumeAndFreshGame) {
     Shot playing = shot_when_within(20000, [](const Shot &s) { return slime_squares(s) >= 40; });
     EXPECT_GE(slime_squares(playing), 40) << "no blobs came into view";
     if (!docs_dir().empty()) {
-        EXPECT_TRUE(playing.save_png(docs_dir() + "/play.png", 640));
+        EXPECT_TRUE(playing.save_png(docs_dir() + "/play.png", 640, true));
     }
     ASSERT_EQ(game.quit(), 0) << game.log();
     auto paused = load_record(game.doc("state.dat"));

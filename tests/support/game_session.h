@@ -234,12 +234,13 @@ struct Shot {
         if (first < 0) return {-1, -1};
         return {(first - canvas.x0) / canvas.scale, (last + 1 - canvas.x0) / canvas.scale};
     }
-    // Writes the canvas area as a small palette PNG of the given width
-    // (ImageMagick).
-    bool save_png(const std::string &path, int width) const {
+    // Writes the canvas area (or, whole, the whole window) as a small
+    // palette PNG of the given width (ImageMagick).
+    bool save_png(const std::string &path, int width, bool whole = false) const {
         std::string ppm = path + ".ppm";
         int x0 = canvas.px(0), y0 = canvas.py(0), cw = canvas.px(kCanvasW) - x0,
             ch = canvas.py(kCanvasH) - y0;
+        if (whole) x0 = canvas.wx, y0 = canvas.wy, cw = canvas.ww, ch = canvas.wh;
         std::string bytes = "P6\n" + std::to_string(cw) + " " + std::to_string(ch) + "\n255\n";
         for (int y = y0; y < y0 + ch; y++)
             bytes.append((const char *)&rgb[((size_t)y * w + x0) * 3], (size_t)cw * 3);

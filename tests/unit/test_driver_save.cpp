@@ -7,6 +7,9 @@
 #include "test_support.h"
 
 #include <csignal>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
@@ -207,6 +210,61 @@ TEST_F(DriverDocs, UnreadableDocumentIsKeptAside) {
     EXPECT_EQ(err, "file not found: " + path + "\n");
     EXPECT_EQ(driver_doc_unreadable(), nullptr);
     EXPECT_TRUE(driver_doc_set_aside("state.dat", "gone"));
+}
+
+// Documents that are not regular files are refused at once, never waited
+// on, with what they are as the reason; each moved aside says its new name.
+TEST_F(DriverDocs, NonRegularDocumentsAreRefusedWithoutBlocking) {
+    driver_doc_dir();
+    struct {
+        const char *what;
+        std::function<bool()> make;
+        const char *why;
+    } cases[] = {
+        {"a named pipe", [&] { return mkfifo(path.c_str(), 0644) == 0; }, "not a file but a named pipe"},
+        {"a device", [&] { return symlink("/dev/zero", path.c_str()) == 0; }, "not a file but a device"},
+        {"a socket", [&] {
+             int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un a = {};
+             a.sun_family = AF_UNIX;
+             snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+             bool ok = fd >= 0 && bind(fd, (sockaddr *)&a, sizeof a) == 0;
+             close(fd);
+             return ok;
+         }, "not a file but a socket"},
+    };
+    int n = 0;
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (path.size() >= sizeof(sockaddr_un::sun_path) && std::string(c.what) == "a socket") continue;
+        ASSERT_TRUE(c.make());
+        char buf[16] = {};
+        std::string err = capture_stderr([&] { EXPECT_EQ(driver_doc_load("state.dat", buf, sizeof buf), 0); });
+        EXPECT_EQ(err, "cannot read " + path + ": " + c.why + "\n");
+        ASSERT_NE(driver_doc_unreadable(), nullptr);
+        EXPECT_STREQ(driver_doc_unreadable(), c.why);
+        capture_stderr([&] { EXPECT_TRUE(driver_doc_set_aside("state.dat", c.why)); });
+        std::string kept = ++n == 1 ? "state.dat.unreadable" : "state.dat.unreadable." + std::to_string(n);
+        ASSERT_NE(driver_doc_kept_as(), nullptr);
+        EXPECT_EQ(driver_doc_kept_as(), kept);
+        EXPECT_FALSE(file_exists(path));
+    }
+}
+
+// The writability check looks where the save goes: through a link, to the
+// folder of the file it leads to.
+TEST_F(DriverDocs, WritabilityIsCheckedWhereTheSaveGoes) {
+    driver_doc_dir();
+    EXPECT_EQ(driver_doc_unwritable("state.dat"), nullptr);
+    ASSERT_EQ(symlink(tmp.file("gone/state.dat").c_str(), path.c_str()), 0);  // its folder is missing
+    ASSERT_NE(driver_doc_unwritable("state.dat"), nullptr);
+    EXPECT_STREQ(driver_doc_unwritable("state.dat"), "No such file or directory");
+    ASSERT_EQ(mkdir(tmp.file("gone").c_str(), 0755), 0);
+    EXPECT_EQ(driver_doc_unwritable("state.dat"), nullptr);
+    EXPECT_FALSE(file_exists(tmp.file("gone/state.dat.tmp"))) << "the scratch file is removed";
+    unlink(path.c_str());
+    ASSERT_EQ(symlink("state.dat", path.c_str()), 0);  // a loop
+    EXPECT_STREQ(driver_doc_unwritable("state.dat"), "Too many levels of symbolic links");
 }
 
 // One process at a time holds the document folder; the lock goes with the

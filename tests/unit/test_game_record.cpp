@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -388,19 +390,19 @@ TEST_F(RecordLoad, StampIsWrittenOnceAndKept) {
 }
 
 TEST_F(RecordLoad, DamagedButValidFilesAreReadSafely) {
-    // Texts filling their whole field without a NUL, and a state naming no screen.
+    // Texts filling their whole field without a NUL.
     Settings s;
     memset(&s, 'A', sizeof s);
     s.valid = 1;
     s.spare = 0;
     ASSERT_TRUE(write_file(dir.file("settings.dat"), raw(&s, sizeof s)));
-    for (int32_t state : {99, -5, 5, 0x7fffffff}) {
+    for (int32_t state : {GAME_STATE_NONE, GAME_STATE_PAUSE}) {
         SCOPED_TRACE(state);
         auto saved = sample_record();
         saved->state = state;
         ASSERT_TRUE(write_file(dir.file("state.dat"), raw(saved.get(), GAME_RECORD_SIZE)));
         load();
-        EXPECT_EQ(game->state, GAME_STATE_MENU);
+        EXPECT_EQ(game->state, state == GAME_STATE_NONE ? GAME_STATE_MENU : state);
         // tag: "g:" and as much of the name as fits, terminated inside the field
         EXPECT_EQ(raw(game->settings.tag, sizeof game->settings.tag),
                   "g:" + std::string(61, 'A') + '\0');
@@ -409,4 +411,112 @@ TEST_F(RecordLoad, DamagedButValidFilesAreReadSafely) {
         EXPECT_EQ(game->settings.spare, -1);
         EXPECT_EQ(game->level.best, 412);
     }
+}
+
+// A record whose first word is 1 but which holds a value no run of the game
+// can write is kept aside with the reason, like any unreadable save; values
+// at the very edge of what play writes still load.
+TEST_F(RecordLoad, RecordsTheGameCouldNeverHaveWrittenAreKeptAside) {
+    struct Case {
+        const char *why;  // empty: loads
+        void (*damage)(Game &);
+    } cases[] = {
+        {"its score is -1", [](Game &g) { g.level.score = -1; }},
+        {"its best score is 1107296280", [](Game &g) { g.level.best = 1107296280; }},
+        {"its score is 144241", [](Game &g) { g.level.score = 40 * 3606 + 1; }},
+        {"its count of lives lost is 4", [](Game &g) { g.level.hits = 4; }},
+        {"its hit cooldown is -1", [](Game &g) { g.level.hit_timer = -1; }},
+        {"its spray charge is nan", [](Game &g) { g.level.spray = std::numeric_limits<float>::quiet_NaN(); }},
+        {"its spray charge is 100.5", [](Game &g) { g.level.spray = 100.5f; }},
+        {"its alarm is 303", [](Game &g) { g.level.alarm = 303; }},  // score 37: at most 302
+        {"its wave pattern is 5", [](Game &g) { g.level.wave = 5; }},
+        {"its screen is 99", [](Game &g) { g.state = 99; }},
+        {"its screen is -5", [](Game &g) { g.state = -5; }},
+        {"its blob 3's kind is 4", [](Game &g) { g.level.blobs[3].kind = 4; }},
+        {"its blob 6's size is 80", [](Game &g) { g.level.blobs[6].size = g.level.blobs[6].radius = 80; }},
+        {"its blob 9's x is inf", [](Game &g) { g.level.blobs[9].x = INFINITY; }},
+        {"its blob 0's spin is 0.5", [](Game &g) { g.level.blobs[0].spin = 0.5f; }},
+        {"its blob 1's slot word is 2", [](Game &g) { g.level.blobs[1].active = 2; }},
+        // the edges of what play writes
+        {"", [](Game &g) { g.level.score = 40 * 3606; }},
+        {"", [](Game &g) { g.level.alarm = 302; }},
+        {"", [](Game &g) { g.level.hits = 3, g.level.hit_timer = 60, g.level.spray = 0; }},
+        {"", [](Game &g) { g.level.ticks = -5, g.level.score = g.level.best = 900000000; }},  // ticks wrapped
+        {"", [](Game &g) {  // a free slot keeps what its blob left
+            Blob &b = g.level.blobs[1];
+            b.active = 0, b.size = -2, b.kind = 77, b.spin = 9;
+        }},
+        {"", [](Game &g) { g.state = GAME_STATE_NONE; }},
+    };
+    int aside = 0;
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.why[0] ? c.why : "loads");
+        auto saved = sample_record();
+        c.damage(*saved);
+        std::string bytes = raw(saved.get(), GAME_RECORD_SIZE);
+        ASSERT_TRUE(write_file(dir.file("state.dat"), bytes));
+        std::string log = load();
+        if (!c.why[0]) {
+            EXPECT_EQ(log.find("cannot be used"), std::string::npos) << log;
+            EXPECT_EQ(game->level.best, saved->level.best);
+            EXPECT_STREQ(game_notice(), "");
+            continue;
+        }
+        std::string kept = aside++ ? ".unreadable." + std::to_string(aside) : ".unreadable";
+        EXPECT_NE(log.find(std::string("state.dat cannot be used (not a saved game: ") + c.why +
+                           "): kept as ./state.dat" + kept + "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(raw(&game->level, GAME_LEVEL_SIZE), std::string(GAME_LEVEL_SIZE, '\0'));
+        EXPECT_EQ(game->state, GAME_STATE_MENU);
+        EXPECT_EQ(read_file(dir.file("state.dat" + kept)), bytes);
+        // the window says it, with the reason and where the save is kept
+        EXPECT_EQ(game_notice(), std::string("Your saved game could not be read (not a saved game: ") + c.why +
+                                     "): it is kept as state.dat" + kept);
+    }
+}
+
+// A game whose last life is lost is over even while the cabin's cooldown
+// runs: a quit then saves it in the Menu, and a lost game an earlier build
+// saved paused starts in Game Over, never in Pause.
+TEST_F(RecordLoad, AGameLostInItsLastCooldownIsSavedAsLost) {
+    struct { int32_t state, hits; int32_t saved; } cases[] = {
+        {GAME_STATE_PLAY, 3, GAME_STATE_MENU},
+        {GAME_STATE_PAUSE, 3, GAME_STATE_MENU},
+        {GAME_STATE_PLAY, 2, GAME_STATE_PAUSE},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.state) + " with " + std::to_string(c.hits) + " lives lost");
+        load();
+        game->state = c.state;
+        game->level.hits = c.hits;
+        game->level.hit_timer = 40;
+        Event suspend = {};
+        suspend.type = DRIVER_EVENT_SUSPEND;
+        capture_stderr([&] { game->event(suspend); });
+        EXPECT_EQ(word_at(read_file(dir.file("state.dat")), offsetof(Game, state)), c.saved);
+    }
+    auto saved = sample_record();  // paused
+    saved->level.hits = 3;
+    ASSERT_TRUE(write_file(dir.file("state.dat"), raw(saved.get(), GAME_RECORD_SIZE)));
+    load();
+    EXPECT_EQ(game->state, GAME_STATE_GAMEOVER);
+    EXPECT_EQ(game->level.best, 412);
+}
+
+// Which documents were set aside is said in the window (both, a line each),
+// until a round is played; then the screens say nothing of it any more.
+TEST_F(RecordLoad, TheWindowSaysWhichSavesWereSetAsideUntilARoundIsPlayed) {
+    ASSERT_TRUE(write_file(dir.file("state.dat"), std::string(100, '\x01')));
+    ASSERT_TRUE(write_file(dir.file("settings.dat"), std::string(GAME_SETTINGS_SIZE + 1, '\x01')));
+    load();
+    EXPECT_STREQ(game_notice(),
+                 "Your saved game could not be read (cut short: 100 of 11640 bytes): it is kept as state.dat.unreadable\n"
+                 "Your settings could not be read (too large): they are kept as settings.dat.unreadable");
+    capture_stderr([&] { game->next(GAME_STATE_MENU); });
+    EXPECT_NE(game_notice()[0], '\0');
+    capture_stderr([&] { game->next(GAME_STATE_PLAY); });
+    EXPECT_STREQ(game_notice(), "");
+    load();  // a start with nothing to set aside says nothing
+    EXPECT_STREQ(game_notice(), "");
 }

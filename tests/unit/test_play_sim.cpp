@@ -391,22 +391,29 @@ TEST_F(PlaySim, AddBlobPlacesAtAngleAndDistance) {
     EXPECT_NEAR(lv().blobs[1].y, 160, 1e-3);
 }
 
+// The spray point is held to the playfield: a window showing ground beyond
+// the canvas gives no reach that a 3:2 window lacks.
 TEST_F(PlaySim, PointerEventsSetTheSprayPoint) {
     empty_game();
-    play->event(event(DRIVER_EVENT_POINTER_MOVE, 100.9f, -3.7f));
+    play->event(event(DRIVER_EVENT_POINTER_MOVE, 100.9f, 3.7f));
     EXPECT_EQ(lv().mx, 100);
-    EXPECT_EQ(lv().my, -3);
+    EXPECT_EQ(lv().my, 3);
     EXPECT_EQ(lv().down, 0);
     EXPECT_EQ(lv().spray_timer, 0);
     play->event(event(DRIVER_EVENT_POINTER_DOWN, 5000, 7));
-    EXPECT_EQ(lv().mx, 5000);
+    EXPECT_EQ(lv().mx, 480);
     EXPECT_EQ(lv().down, 1);
     play->event(event(DRIVER_EVENT_POINTER_UP, 1, 1));
     EXPECT_EQ(lv().down, 0);
-    EXPECT_EQ(lv().mx, 5000);  // release does not move the spray point
-    play->event(event(DRIVER_EVENT_POINTER_MOVE, std::nanf(""), 1e30f));
-    EXPECT_EQ(lv().mx, 0);
-    EXPECT_EQ(lv().my, INT_MAX);
+    EXPECT_EQ(lv().mx, 480);  // release does not move the spray point
+    struct { float x, y; int32_t mx, my; } held[] = {
+        {-3.7f, -200, 0, 0}, {-1e30f, 1e30f, 0, 320}, {std::nanf(""), 500, 0, 320}, {479.9f, 319.9f, 479, 319},
+    };
+    for (auto &h : held) {
+        play->event(event(DRIVER_EVENT_POINTER_MOVE, h.x, h.y));
+        EXPECT_EQ(lv().mx, h.mx) << h.x;
+        EXPECT_EQ(lv().my, h.my) << h.y;
+    }
 
     // no charge: the button is held but no burst starts
     lv().spray = 0;
@@ -491,6 +498,9 @@ TEST_F(PlaySim, LongRandomRunsKeepTheInvariants) {
             if (lv().score > top) top = lv().score;
             expect_invariants(lv(), t);
             if (HasFatalFailure()) return;
+            char why[128];
+            const char *fault = play_level_fault(lv(), why, sizeof why);
+            ASSERT_EQ(fault, nullptr) << "tick " << t << ": a save of real play would be refused: " << fault;
             if (game->state == GAME_STATE_GAMEOVER) {  // next game, best kept
                 game->state = GAME_STATE_PLAY;
                 my_game_init(*game);

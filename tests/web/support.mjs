@@ -236,6 +236,15 @@ export class GamePage {
     });
   }
 
+  // The page's notice that this browser keeps no saves: its text while
+  // shown, else null.
+  async storageNotice() {
+    return this.js(() => {
+      const note = document.getElementById('nostore');
+      return note && !note.hidden && note.offsetHeight > 0 ? note.textContent.replace(/\s+/g, ' ').trim() : null;
+    });
+  }
+
   // The saved record, once the copy to IndexedDB has settled.
   async record() {
     const bytes = await this.js((file) => {

@@ -126,11 +126,11 @@ TEST_F(Screens, MenuTreeAsLaidOut) {
 
     Widget *area = root->items[0];
     EXPECT_EQ(area->value, HELLO_ANSWER_CLICK);
-    // the whole title picture, also where it shows above and below the canvas
-    EXPECT_EQ(area->x, 0);
-    EXPECT_EQ(area->y, -80);
-    EXPECT_EQ(area->w, 480);
-    EXPECT_EQ(area->h, 480);
+    // the whole title picture, also where it shows beside, above and below the canvas
+    EXPECT_EQ(area->x, -240);
+    EXPECT_EQ(area->y, -320);
+    EXPECT_EQ(area->w, 960);
+    EXPECT_EQ(area->h, 960);
 
     Widget *column = root->items[1];
     EXPECT_NE(dynamic_cast<Box *>(column), nullptr);

@@ -215,7 +215,8 @@ TEST_F(PlayPaint, ScaledWindowKeepsTheSlimeInPlace) {
     EXPECT_EQ(vp[3], 768);
 }
 
-// The mask covers the ground the window shows, whole units, whatever its shape.
+// The mask covers what the window shows, whole units, whatever its shape:
+// the ground goes on there.
 TEST_F(PlayPaint, MaskCoversTheGroundTheWindowShows) {
     const struct {
         int w, h;
@@ -224,11 +225,11 @@ TEST_F(PlayPaint, MaskCoversTheGroundTheWindowShows) {
     } cases[] = {
         {480, 320, 0, 1, {0, 0, 480, 320}},
         {1024, 768, 0, 1024 / 480.0f, {0, -20, 480, 360}},  // 4:3: bars above and below
-        {1001, 700, 0, 1001 / 480.0f, {0, -8, 480, 336}},   // odd sizes round outwards
-        {600, 600, 0, 1.25f, {0, -80, 480, 480}},           // square: the whole ground
-        {480, 800, 0, 1, {0, -80, 480, 480}},               // taller than the ground
-        {1280, 720, 0, 2.25f, {0, 0, 480, 320}},            // bars at the sides: no ground there
-        {1280, 600, 0, 1.875f, {0, 0, 480, 320}},
+        {1001, 700, 0, 1001 / 480.0f, {0, -8, 481, 336}},   // odd sizes round outwards: the last column's half pixel
+        {600, 600, 0, 1.25f, {0, -80, 480, 480}},           // square
+        {480, 800, 0, 1, {0, -240, 480, 800}},              // taller than one ground tile
+        {1280, 720, 0, 2.25f, {-45, 0, 570, 320}},          // 16:9: ground beside the canvas
+        {1280, 600, 0, 1.875f, {-102, 0, 684, 320}},
         {320, 480, 90, 1, {0, 0, 480, 320}},                // the canvas lying across
     };
     for (const auto &c : cases) {
@@ -272,16 +273,18 @@ TEST_F(PlayPaint, SlimeGoesOnBeyondTheCanvasEdge) {
     }
 }
 
-// Beside the canvas (a window wider than 3:2) no ground shows, and no slime
-// either: the bars stay as cleared.
-TEST_F(PlayPaint, NoSlimeInBarsWithoutGround) {
+// Beside the canvas (a window wider than 3:2) the ground goes on, and slime
+// across the edge with it; the ground there is the tile beside the canvas'.
+TEST_F(PlayPaint, SlimeAndGroundGoOnBesideTheCanvas) {
     start(1280, 600, 1.875f);
-    blob(0, 10, 160, 40);  // reaches 30 units past the left edge
+    blob(0, 10, 160, 40);  // its slime reaches past the left edge
     paint();
     EXPECT_AT(10, 160, SLIME1);
     EXPECT_AT(2, 160, SLIME1);
-    EXPECT_AT(-10, 160, 0x000000);
-    EXPECT_AT(-25, 160, 0x000000);
+    EXPECT_AT(-3, 160, SLIME1) << "the slime is cut at the canvas edge";
+    EXPECT_AT(-25, 160, GROUND);
+    EXPECT_AT(-100, 20, GROUND);
+    EXPECT_AT(580, 300, GROUND);
 }
 
 TEST_F(PlayPaint, ChargeBarColoursAndWidth) {
