@@ -44,8 +44,13 @@ struct _DriverPlatform {
     int count;                      // pending events
 };
 
-// The game's frame, run by the browser; null until driver_main_loop.
-static bool (*_driver_web_frame)() = nullptr;
+// The browser's main loop. Apart from the platform record: the browser runs
+// it for the page's whole life, the driver up or down.
+struct _DriverWebLoop {
+    bool (*frame)();  // the game's frame; null until driver_main_loop
+    unsigned frames;  // frames run so far, counted up to DRIVER_WEB_SHOWN_FRAMES
+};
+static _DriverWebLoop _driver_web_loop = {nullptr, 0};
 
 static _DriverPlatform *_driver_platform() {
     if (!_driver) return nullptr;
@@ -114,7 +119,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void _driver_web_hidden() {
     Event e = {};
     e.type = DRIVER_EVENT_SUSPEND;
     _driver_web_push(e);
-    if (_driver_web_frame) _driver_web_frame();
+    if (_driver_web_loop.frame) _driver_web_loop.frame();
 }
 
 // The page's own listeners (hiding and leaving, browser shortcuts, full
@@ -248,14 +253,13 @@ bool _driver_platform_focus_lost(const SDL_Event &s) {
 // After each frame, once the first ones are on the page, one picture asked
 // for ahead is decoded (the page has no thread to do it meanwhile).
 static void _driver_web_run_frame() {
-    static unsigned frames;
-    _driver_web_frame();
-    if (frames < DRIVER_WEB_SHOWN_FRAMES) frames++;
+    _driver_web_loop.frame();
+    if (_driver_web_loop.frames < DRIVER_WEB_SHOWN_FRAMES) _driver_web_loop.frames++;
     else _driver_tex_prefetch_one();
 }
 
 void driver_main_loop(bool (*frame)()) {
-    _driver_web_frame = frame;
+    _driver_web_loop.frame = frame;
     _driver_web_listen();
     // A tab cannot quit: frame's answer is not asked for. This call does not
     // return (the browser owns the loop), so what main keeps stays alive.
@@ -326,7 +330,8 @@ EM_JS(void, _driver_web_clip_read, (char *buf, int size), {
     stringToUTF8(Module['driverClipText'] || "", buf, size);
 });
 
-// The paste listener is in place before main, so no paste is missed.
+// The paste listener is in place before main, so no paste is missed: a
+// static object's constructor, apart from the record, which main makes.
 static struct _DriverWebClip {
     _DriverWebClip() { _driver_web_clip_listen(); }
 } _driver_web_clip;
