@@ -229,6 +229,14 @@ bool driver_get_desktop_size(int *w, int *h);
 /// next click, key or touch. Quick calls each count: the last one wins.
 /// Nothing before the first driver_video_init.
 void driver_fullscreen_set(int on);
+/// \cond INTERNAL
+// The layers above the driver that hold GL state (graphics, fonts) hand it
+// the calls that take them down before driver_fullscreen_set re-makes the
+// window and bring them back after: taken down from the last layer to the
+// first, brought back in order. Set again by each init.
+enum { DRIVER_LAYER_GFX = 0, DRIVER_LAYER_FONT = 1, DRIVER_LAYERS = 2 };
+void _driver_video_layer(int layer, void (*down)(), void (*up)());
+/// \endcond
 /// 1 in full screen, else 0: on the desktop the mode the window has; in the
 /// browser the page's state, or the one a pending driver_fullscreen_set is
 /// heading for. It follows the page: Escape leaving full screen makes it 0.
