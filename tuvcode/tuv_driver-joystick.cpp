@@ -39,9 +39,18 @@ static const float DRIVER_JOY_TRIGGER_DOWN = 0.5f;   // a trigger's travel that 
 // ---------------------------------------------------------------------------
 // Helpers
 
+// The pad number of SDL joystick index, or -1. A device unplugged is
+// "re-centred" by SDL before the driver learns it is gone (its triggers
+// would read half pressed): the events of an index that no longer names
+// its device are not its own.
 static int _driver_joy_pad(int index) {
     if (index < 0 || index >= DRIVER_JOYSTICKS_MAX) return -1;
-    return _driver->joysticks.pad[index];
+    int pad = _driver->joysticks.pad[index];
+    if (pad < 0) return -1;
+    int id = _driver_platform_pad_id(index);
+    if (id >= 0 && id != _driver->input.pads.seen[pad].id) return -1;
+    if (id < 0 && _driver->input.pads.seen[pad].id != index) return -1;  // gone (or never known by id)
+    return pad;
 }
 
 static void _driver_joy_button(int pad, int raw, bool down) {

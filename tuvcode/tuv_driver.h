@@ -412,7 +412,8 @@ int driver_keyboard_get_height();  ///< 0: the page cannot tell the keyboard's h
 // on the desktop the order the Linux kernel gives the common pads (A, B, X,
 // Y, shoulders, back, start, guide, stick presses; axes left stick, left
 // trigger, right stick, right trigger; the d-pad as SDL's hat 0). A pad of
-// another layout gives its buttons and axes in its own order.
+// another layout gives its first buttons and axes in its own order (on the
+// desktop 11 buttons, 6 axes and the hat; the rest are not told).
 
 /// Gamepad buttons (Event::key of pad button events).
 enum {
