@@ -66,11 +66,11 @@ enum {
     /// the window; browser: the page or its full screen changed). Set the
     /// view again (driver_set_size, gfx_set_size and the scale).
     DRIVER_EVENT_RESIZE = 4,
-    /// The window and its GL context were re-made (driver_fullscreen_set on
-    /// the desktop); source is DRIVER_SOURCE_DRIVER. Graphics and fonts are
-    /// back already and load their pictures again by name; rebuild what the
-    /// program holds of its own: GL objects it made, image and font indices
-    /// it kept (widgets). Programs may also make one of their own (source 0).
+    /// The window and its GL context were re-made (driver_fullscreen_set, on
+    /// both platforms); source is DRIVER_SOURCE_DRIVER. Graphics and fonts
+    /// are back already, every image, texture and font under its index;
+    /// rebuild the GL objects the program made itself. Programs may also
+    /// make one of their own (source 0).
     DRIVER_EVENT_VIDEO_RESET = 5,
     /// A key went down (again for each auto-repeat): key, sym, mods, and the
     /// character it types in unicode (16 bits). Both platforms. Typed text
@@ -218,14 +218,16 @@ bool driver_video_minimize();   ///< true when the window could be iconified
 /// (and 0 x 0) when unknown. Needs the driver up.
 bool driver_get_desktop_size(int *w, int *h);
 
-/// Switches between full screen (on non-zero) and a window. Desktop: the
-/// window is made again (full screen at the desktop's size, or a window of
-/// the size last asked for in a window, kept within the desktop), with the
-/// sizes of the last driver_video_init; graphics and fonts that are up are
-/// torn down and brought back around it (their settings kept, pictures and
-/// fonts loaded again by name when next used) and DRIVER_EVENT_VIDEO_RESET
-/// is sent. Browser: asks the page for full screen (or out of it); entering
-/// needs a player's gesture, so a call outside one is carried out at the
+/// Switches between full screen (on non-zero) and a window. The window is
+/// made again (full screen at the size driver_video_init asked for it, 0 x 0
+/// the desktop's; or a window of the size last asked for one, made smaller
+/// in its shape to fit the desktop); graphics and fonts that are up are
+/// torn down and brought back around it (view, tint, and every image,
+/// texture and font under its index; pictures are loaded again from their
+/// files when next drawn) and DRIVER_EVENT_VIDEO_RESET is sent. In the
+/// browser the page is asked for full screen (or out of it) as well:
+/// entering needs a player's gesture, so a call from the frame that handles
+/// a click or a key is carried out at once, and one at another time at the
 /// next click, key or touch. Quick calls each count: the last one wins.
 /// Nothing before the first driver_video_init.
 void driver_fullscreen_set(int on);

@@ -550,8 +550,9 @@ void TextField::paint() {
 
 void TextField::resize() {
     int width = sheet.current.width;
+    int height = sheet.current.height;
     cw = width != UNSET ? width : max_chars * (int)font_get_width(font, "M") + TEXT_FIELD_CARET_W;
-    ch = (int)font_get_height(font, nullptr, 0);
+    ch = height != UNSET ? height : (int)font_get_height(font, nullptr, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -298,7 +298,8 @@ StyleSheet text_field_style();
 /// characters, and the keys Backspace, Delete, Left, Right, Home and End.
 /// Return answers value (a name typed and confirmed). The text is UTF-8; a
 /// text longer than the field shows its end, where the caret is. Its size:
-/// the style's width (unset: max_chars wide letters), the font's height.
+/// the style's width (unset: max_chars wide letters) and height (unset: the
+/// font's).
 class TextField : public Widget {
 public:
     Font font;           ///< font index
