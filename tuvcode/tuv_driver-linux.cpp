@@ -382,6 +382,7 @@ void _driver_platform_release_memory() {
 // The window is made again for full screen; the keys are the program's, and
 // every key and input method types its text as key presses (SDL's unicode).
 void _driver_platform_fullscreen(int) {}
+bool _driver_platform_keeps_context() { return false; }
 int _driver_platform_fullscreen_state() { return -1; }
 void _driver_platform_app_keys(int) {}
 void _driver_platform_keyboard(int) {}

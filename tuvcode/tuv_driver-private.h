@@ -237,6 +237,9 @@ bool _driver_exe_path(char *buf, size_t size);
 // The full-screen switch on the platform: the browser asks the page for it
 // (or out of it); the desktop needs nothing beyond a new window.
 void _driver_platform_fullscreen(int on);
+// True when the GL context outlives a video mode (the page has one for its
+// whole life); false when every mode makes a new one (the desktop).
+bool _driver_platform_keeps_context();
 // The platform's own full-screen state (the page's), or -1 when the window
 // got tells it (the desktop).
 int _driver_platform_fullscreen_state();

@@ -557,6 +557,7 @@ void driver_fullscreen_set(int on) {
     memset(&reset, 0, sizeof reset);
     reset.type = DRIVER_EVENT_VIDEO_RESET;
     reset.source = DRIVER_SOURCE_DRIVER;
+    reset.key = _driver_platform_keeps_context() ? 0 : 1;
     _driver_queue_push(reset);
 }
 

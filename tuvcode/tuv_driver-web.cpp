@@ -227,6 +227,8 @@ void _driver_platform_fullscreen(int on) {
     EM_ASM({ if (Module['driverFullscreenSet']) Module['driverFullscreenSet']($0); }, on);
 }
 
+bool _driver_platform_keeps_context() { return true; }
+
 int _driver_platform_fullscreen_state() {
     return EM_ASM_INT({ return Module['driverFullscreenGet'] ? Module['driverFullscreenGet']() : 0; });
 }

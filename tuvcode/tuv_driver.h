@@ -66,11 +66,13 @@ enum {
     /// the window; browser: the page or its full screen changed). Set the
     /// view again (driver_set_size, gfx_set_size and the scale).
     DRIVER_EVENT_RESIZE = 4,
-    /// The window and its GL context were re-made (driver_fullscreen_set, on
-    /// both platforms); source is DRIVER_SOURCE_DRIVER. Graphics and fonts
-    /// are back already, every image, texture and font under its index;
-    /// rebuild the GL objects the program made itself. Programs may also
-    /// make one of their own (source 0).
+    /// The window was re-made (driver_fullscreen_set, on both platforms);
+    /// source is DRIVER_SOURCE_DRIVER; key 1 when the GL context went with
+    /// it (the desktop: every GL object the program made itself is gone, and
+    /// its names may be reused), 0 when it lived on (the page's: they are
+    /// all still there). Graphics and fonts are back already, every image,
+    /// texture and font under its index. Programs may also make one of
+    /// their own (source 0).
     DRIVER_EVENT_VIDEO_RESET = 5,
     /// A key went down (again for each auto-repeat): key, sym, mods, and the
     /// character it types in unicode (16 bits). Both platforms. Typed text

@@ -77,6 +77,7 @@ TEST_F(Fullscreen, TenSwitchesRedrawThePictureAndTellTheProgram) {
             if (e.type != DRIVER_EVENT_VIDEO_RESET) continue;
             resets++;
             EXPECT_EQ(e.source, DRIVER_SOURCE_DRIVER);
+            EXPECT_EQ(e.key, 1);  // a new context
             EXPECT_FALSE(glIsTexture(own));  // it died with the old context
             own = make_own_texture();
         }
