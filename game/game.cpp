@@ -207,7 +207,9 @@ bool Game::init() {
     driver_init();
     driver_set_gamename(GLORPS_APP_ID);
     driver_set_caption("GLORPS");
-    driver_set_app_keys(1);  // in a browser: the game's keys, not the browser's shortcuts
+    // in a browser: the game's keys, not the browser's shortcuts (its own
+    // Control+F switches through driver_fullscreen_set)
+    driver_set_app_keys(DRIVER_APP_KEYS);
     // Every picture, font and sound is named in the catalogue: without it
     // there is no game to show, and quitting would save a blank Menu over
     // the player's game. The driver has said why.

@@ -244,7 +244,7 @@ bool _driver_platform_keeps_context();
 // got tells it (the desktop).
 int _driver_platform_fullscreen_state();
 // driver_set_app_keys on the platform (the page's shortcut rules).
-void _driver_platform_app_keys(int on);
+void _driver_platform_app_keys(int flags);
 // Opens (1) or closes (0) the soft keyboard and its text input where the
 // platform has one; and whether it is asked for now (0 where there is none).
 void _driver_platform_keyboard(int on);

@@ -567,7 +567,7 @@ int driver_fullscreen() {
     return page >= 0 ? page : _driver->screen.fs;
 }
 
-void driver_set_app_keys(int on) { _driver_platform_app_keys(on ? 1 : 0); }
+void driver_set_app_keys(int flags) { _driver_platform_app_keys(flags); }
 
 void _driver_video_layer(int layer, void (*down)(), void (*up)()) {
     if (layer < 0 || layer >= DRIVER_LAYERS) return;

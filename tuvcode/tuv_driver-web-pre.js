@@ -217,13 +217,14 @@
 
 // Page listeners, installed by driver_main_loop. A hidden or left page runs
 // one frame at once with the suspend event queued (a hidden tab gets no more
-// animation frames). With the program's keys asked for (driverAppKeys, set
-// by driver_set_app_keys), Control/Alt/Meta+F switches full screen from the
-// key's own handler (it is refused outside a gesture), and the browser's
-// shortcuts keep off the program's keys; otherwise the browser keeps them.
-// Every release of a key, button or finger carries out what waits for a
-// gesture: a link, full screen, the soft keyboard.
+// animation frames). As driver_set_app_keys asks: the browser's shortcuts
+// keep off the program's keys (driverAppKeys; otherwise the browser keeps
+// them), and Control/Alt/Meta+F switches full screen from the key's own
+// handler (driverAppFullscreen). Every release of a key, button or finger
+// carries out what waits for a gesture: a link, full screen, the soft
+// keyboard.
 Module['driverAppKeys'] = false;
+Module['driverAppFullscreen'] = false;
 Module['driverListen'] = function() {
   document.addEventListener('visibilitychange', function() {
     if (document.visibilityState == 'hidden') Module['__driver_web_hidden']();
@@ -231,9 +232,10 @@ Module['driverListen'] = function() {
   window.addEventListener('pagehide', function() { Module['__driver_web_hidden'](); });
   Module['canvas'].addEventListener('contextmenu', function(e) { e.preventDefault(); });
   window.addEventListener('keydown', function(e) {
-    if (!Module['driverAppKeys']) return;
     var command = e.ctrlKey || e.altKey || e.metaKey;
-    if (command && e.keyCode == 70 && !e.repeat) driverFullscreen.set(!driverFullscreen.want);  // F
+    if (Module['driverAppFullscreen'] && command && e.keyCode == 70 && !e.repeat)  // F
+      driverFullscreen.set(!driverFullscreen.want);
+    if (!Module['driverAppKeys']) return;
     // find, bookmarks, help, quick find: not while the game has the keys;
     // Control/Meta+V stays the browser's, so the page gets its paste event
     // (the driver's clipboard reads what was pasted)

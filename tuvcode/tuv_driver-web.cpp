@@ -233,7 +233,12 @@ int _driver_platform_fullscreen_state() {
     return EM_ASM_INT({ return Module['driverFullscreenGet'] ? Module['driverFullscreenGet']() : 0; });
 }
 
-void _driver_platform_app_keys(int on) { EM_ASM({ Module['driverAppKeys'] = !!$0; }, on); }
+void _driver_platform_app_keys(int flags) {
+    EM_ASM({
+        Module['driverAppKeys'] = ($0 & $1) != 0;
+        Module['driverAppFullscreen'] = ($0 & $2) != 0;
+    }, flags, DRIVER_APP_KEYS, DRIVER_APP_KEYS_FULLSCREEN);
+}
 
 // The soft keyboard opens for the page's hidden text input.
 void _driver_platform_keyboard(int on) {

@@ -245,14 +245,22 @@ void _driver_video_layer(int layer, void (*down)(), void (*up)());
 /// browser the page's state, or the one a pending driver_fullscreen_set is
 /// heading for. It follows the page: Escape leaving full screen makes it 0.
 int driver_fullscreen();
-/// Browser: on (non-zero), the page's Control/Alt/Meta+F switches full
-/// screen as driver_fullscreen_set would (within the key's own gesture),
-/// and the browser's own shortcuts keep off the program's keys: every key
-/// with Control, Alt or Meta (but Control/Meta+V, so that pasting reaches
-/// the page), F1, F3, '/' and '\''. Off at start: the browser keeps its keys
-/// (F5, Control+L, ...). Nothing on the desktop, where the program gets every
-/// key anyway.
-void driver_set_app_keys(int on);
+/// What the page keeps from the browser for the program (driver_set_app_keys).
+enum {
+    /// The browser's own shortcuts keep off the program's keys: every key
+    /// with Control, Alt or Meta (but Control/Meta+V, so that pasting
+    /// reaches the page), F1, F3, '/' and '\''.
+    DRIVER_APP_KEYS = 1,
+    /// The page's Control/Alt/Meta+F switches full screen itself, from the
+    /// key's own handler, as driver_fullscreen_set would (for a program with
+    /// no key of its own for it; one that calls driver_fullscreen_set on
+    /// that key leaves this off, or each press would switch twice).
+    DRIVER_APP_KEYS_FULLSCREEN = 2,
+};
+/// Browser: the DRIVER_APP_KEYS* bits the page keeps for the program. 0 at
+/// start: the browser keeps its keys (F5, Control+L, ...) as on any page.
+/// Nothing on the desktop, where the program gets every key anyway.
+void driver_set_app_keys(int flags);
 
 void driver_get_size(int *w, int *h);  ///< window size in pixels
 void driver_set_size(int w, int h);    ///< records the window size (resize events); opens nothing

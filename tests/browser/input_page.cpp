@@ -27,7 +27,7 @@ static void frame() {
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void fullscreen_set(int on) { driver_fullscreen_set(on); }
 EMSCRIPTEN_KEEPALIVE int fullscreen() { return driver_fullscreen(); }
-EMSCRIPTEN_KEEPALIVE void app_keys(int on) { driver_set_app_keys(on); }
+EMSCRIPTEN_KEEPALIVE void app_keys(int flags) { driver_set_app_keys(flags); }
 EMSCRIPTEN_KEEPALIVE int pad_count() { return driver_pad_count(); }
 EMSCRIPTEN_KEEPALIVE int pad_button(int pad, int button) { return driver_pad_button(pad, button); }
 EMSCRIPTEN_KEEPALIVE float pad_axis(int pad, int axis) { return driver_pad_axis(pad, axis); }

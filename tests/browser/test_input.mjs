@@ -101,6 +101,23 @@ testProgram(pageDir, 'input.html', null, async (page) => {
       await until('out of full screen without a gesture', async () => !(await fullscreen()));
       assert.equal(await call('fullscreen'), 0);
     }],
+    ['the page\'s own Control+F, when asked for, switches full screen from the key', async () => {
+      const controlF = async () => {
+        await page.keyboard.down('Control');
+        await page.keyboard.press('KeyF');
+        await page.keyboard.up('Control');
+      };
+      await controlF();  // not asked for: nothing
+      await frames(10);
+      assert.equal(await fullscreen(), false);
+      await call('app_keys', 2);
+      await controlF();
+      await until('full screen from the key', async () => (await fullscreen()) && (await call('fullscreen')) == 1);
+      await controlF();
+      await until('out from the key', async () => !(await fullscreen()) && (await call('fullscreen')) == 0);
+      await call('app_keys', 0);
+      await events([]);
+    }],
     ['quick switches each count: the last one wins', async () => {
       for (let i = 0; i < 12; i++) await page.mouse.click(160, 200, { delay: 5 });
       await frames(30);
