@@ -73,6 +73,7 @@ static char _game_notice[GAME_NOTICE_SIZE];          // why this copy cannot sav
 static char _game_aside[GAME_ASIDE_SIZE];            // what became of the documents this start could not read, a
                                                      // line each; shown until a round is played
 static bool _game_shown;                             // the first frame has been shown
+static bool _game_window_open;                       // the first window was asked for: resets switch it
 
 // ---------------------------------------------------------------------------
 // [SECTION] Helpers
@@ -222,6 +223,9 @@ bool Game::init() {
     driver_init();
     driver_set_gamename(GLORPS_APP_ID);
     driver_set_caption("GLORPS");
+    // in a browser: the game's keys, not the browser's shortcuts (its own
+    // Control+F switches through driver_fullscreen_set)
+    driver_set_app_keys(DRIVER_APP_KEYS);
     // Every picture, font and sound is named in the catalogue: without it
     // there is no game to show, and quitting would save a blank Menu over
     // the player's game. The driver has said why.
@@ -232,6 +236,7 @@ bool Game::init() {
     _game_nosave = 0;
     _game_notice[0] = '\0';
     _game_shown = false;
+    _game_window_open = false;
     if (!driver_doc_lock()) _game_lock_lost();
     load();
     // what became of an unreadable document is said on Pause or the Menu,
@@ -290,6 +295,9 @@ void Game::event(Event e) {
     if (e.type == DRIVER_EVENT_KEY_DOWN) {
         if (e.key == DRIVER_KEY_BACK) driver_app_exit();
         if (e.key == DRIVER_KEY_F && _game_command_held(e)) {
+            // from the mode the window is in: a page may have left full
+            // screen by itself (Escape)
+            if (!mode_swap) settings.fullscreen = driver_fullscreen() ? 1 : -1;
             settings.fullscreen = settings.fullscreen == -1 ? 1 : -1;
             Event reset = {};
             reset.type = DRIVER_EVENT_VIDEO_RESET;
@@ -304,6 +312,9 @@ void Game::event(Event e) {
             return;
         }
     }
+    // The driver's notice of a switch this game made in video_reset: all
+    // is rebuilt already.
+    if (e.type == DRIVER_EVENT_VIDEO_RESET && e.source == DRIVER_SOURCE_DRIVER) return;
     if (e.type == DRIVER_EVENT_VIDEO_RESET) {
         video_reset();
         next(state);
@@ -429,23 +440,31 @@ void Game::settings_sync() {
     }
 }
 
+// The first window is opened here; every later reset is the framework's
+// full-screen switch, which takes the fonts and graphics down and brings
+// them back around the new window.
 void Game::video_reset() {
-    font_deinit();
-    gfx_deinit();
     int open_w = 0, open_h = 0;
     driver_get_size(&open_w, &open_h);
     if (open_w > 0) release_fbo(&fbo, &fbo_tex);  // the old context is still current
-    if (_game_fullscreen(*this))
-        driver_video_init(0, 0, GAME_WINDOW_W, GAME_WINDOW_H, GAME_CANVAS_W, GAME_CANVAS_H, 1);
-    else {
-        int w, h;
-        _game_window_size(&w, &h);
-        driver_video_init(w, h, w, h, GAME_CANVAS_W, GAME_CANVAS_H, 0);
+    if (_game_window_open) {
+        driver_fullscreen_set(_game_fullscreen(*this));
+    } else {
+        _game_window_open = true;
+        font_deinit();
+        gfx_deinit();
+        if (_game_fullscreen(*this))
+            driver_video_init(0, 0, GAME_WINDOW_W, GAME_WINDOW_H, GAME_CANVAS_W, GAME_CANVAS_H, 1);
+        else {
+            int w, h;
+            _game_window_size(&w, &h);
+            driver_video_init(w, h, w, h, GAME_CANVAS_W, GAME_CANVAS_H, 0);
+        }
+        gfx_init();
+        font_init();
     }
-    gfx_init();
     gfx_set_size(GAME_CANVAS_W, GAME_CANVAS_H);
     gfx_set_orient(0);
-    font_init();
     game_set_scale();
     fbo_tex = 0;  // the mask texture died with the old context
     fbo = 0;

@@ -128,6 +128,12 @@ static bool _hello_any_key(const Event &e) {
            !(e.mods & (DRIVER_MOD_CTRL | DRIVER_MOD_ALT | DRIVER_MOD_META));
 }
 
+// Enter (either one) or Space, as "go on" presses: a keyboard-only player's
+// click on PLAY.
+static bool _hello_start_key(const Event &e) {
+    return _hello_any_key(e) && (e.key == DRIVER_KEY_RETURN || e.sym == DRIVER_SYM_SPACE);
+}
+
 // The next cell of a one-column table, on a row of its own.
 static void _hello_row(Table *table, Widget *w) {
     table->tr();
@@ -299,7 +305,7 @@ void Menu::event(Event e) {
         game->quit = 1;
         return;
     }
-    int answer = container->event(&e);
+    int answer = _hello_start_key(e) ? HELLO_ANSWER_CLICK : container->event(&e);
     if (answer == HELLO_ANSWER_LINK) {
         game->open_url(hello_more_games_url());
     } else if (answer == HELLO_ANSWER_CLICK) {

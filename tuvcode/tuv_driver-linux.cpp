@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -379,6 +380,45 @@ void _driver_platform_release_memory() {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+// The window is made again for full screen; the keys are the program's, and
+// every key and input method types its text as key presses (SDL's unicode).
+void _driver_platform_fullscreen(int) {}
+bool _driver_platform_keeps_context() { return false; }
+int _driver_platform_fullscreen_state() { return -1; }
+void _driver_platform_app_keys(int) {}
+void _driver_platform_keyboard(int) {}
+int _driver_platform_keyboard_state() { return 0; }
+bool _driver_platform_keys_type() { return true; }
+
+// Gamepads are SDL's joysticks. SDL 1.2's layer over SDL 2 counts them once,
+// when started; SDL 2 itself (the library the layer has loaded) follows
+// pads plugged in and out, and tells each device's identity.
+bool _driver_platform_sdl_pads() { return true; }
+
+// An SDL 2 function of the library already loaded, or null.
+static void *_driver_sdl2(const char *name) {
+    static void *lib = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    return lib ? dlsym(lib, name) : nullptr;
+}
+
+int _driver_platform_pad_id(int index) {
+    static auto id = (int (*)(int))_driver_sdl2("SDL_JoystickGetDeviceInstanceID");
+    return id ? id(index) : -1;
+}
+
+bool _driver_platform_pads_changed(int n) {
+    static auto count = (int (*)())_driver_sdl2("SDL_NumJoysticks");
+    if (!count) return false;
+    int now = count();
+    if (now != n) return true;
+    // as many as before, but one may have replaced another
+    for (int i = 0; i < n && i < DRIVER_JOYSTICKS_MAX; i++) {
+        int pad = _driver->joysticks.pad[i];
+        if (pad >= 0 && _driver->input.pads.seen[pad].id != _driver_platform_pad_id(i)) return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------

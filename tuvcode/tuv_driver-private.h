@@ -4,9 +4,13 @@
 // must outlive a session sit in `_driver_process` beside it. The platform
 // file keeps its own record behind `platform` and serves the hooks below.
 // Not for use outside the driver.
+//
+// Sections (grep -n '\[SECTION\]'): Records; Platform hooks; Between the
+// driver's files; Seams and services.
 #pragma once
 
 #include "tuv_driver.h"
+#include "tuv_driver-layers-private.h"
 
 #include <SDL.h>
 
@@ -16,6 +20,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+// ---------------------------------------------------------------------------
+// [SECTION] Records
 
 struct var;
 struct _DriverPlatform;  // the platform file's own state
@@ -57,6 +64,65 @@ struct _DriverKeys {
     std::vector<int> held;  // identities (DRIVER_SYM_*) pressed and not yet released, as polled
 };
 
+// The window as the program asked for it, so driver_fullscreen_set can
+// switch between full screen and a window with the same sizes.
+struct _DriverScreen {
+    bool asked = false;  // driver_video_init was called this session
+    int fs_w = 0;        // full-screen size asked (0 x 0: the desktop's)
+    int fs_h = 0;
+    int win_w = 0;       // window size asked; 0 x 0 until a window or a fallback size was
+    int win_h = 0;
+    int min_w = 0;       // the smallest window the program takes
+    int min_h = 0;
+    int fs = 0;          // 1 while the window got is full screen
+};
+
+// The input the driver makes itself (tuv_driver-input.cpp).
+enum {
+    DRIVER_QUEUE_MAX = 256,  // events the driver queued itself, not yet polled
+};
+
+// A pad as its platform last reported it: what the next report is told
+// apart from.
+struct _DriverPad {
+    int id = -1;               // the platform's identity of the device; -1: number free
+    unsigned buttons = 0;      // DRIVER_PAD_* bits down
+    float axes[DRIVER_AXIS_COUNT] = {};  // DRIVER_AXIS_* values
+};
+
+// A pad as the events polled so far tell (the queries).
+struct _DriverPadState {
+    bool connected = false;    // added and not yet removed
+    unsigned buttons = 0;      // DRIVER_PAD_* bits down
+    float axes[DRIVER_AXIS_COUNT] = {};  // DRIVER_AXIS_* values
+};
+
+struct _DriverInput {
+    struct {
+        Event events[DRIVER_QUEUE_MAX];  // ring of pending events, oldest at head
+        int head = 0;                    // index of the oldest
+        int count = 0;                   // pending events
+    } queue;
+    struct {
+        int high = 0;  // the first UTF-16 half of a character typed, waiting for the second; 0 none
+    } text;
+    struct {
+        _DriverPad seen[DRIVER_PAD_MAX];          // by pad number, as reported
+        _DriverPadState polled[DRIVER_PAD_MAX];   // by pad number, as polled
+    } pads;
+};
+
+// SDL's joysticks while the driver follows them (tuv_driver-joystick.cpp).
+enum {
+    DRIVER_JOYSTICKS_MAX = 16,  // SDL joystick indexes looked at; pads beyond are ignored
+};
+struct _DriverJoysticks {
+    bool started = false;                         // SDL's joystick subsystem is up for the driver
+    int count = 0;                                // joysticks SDL was started with
+    SDL_Joystick *open[DRIVER_JOYSTICKS_MAX] = {};  // by SDL index; null: not opened
+    int pad[DRIVER_JOYSTICKS_MAX] = {};           // by SDL index: its pad number, -1 none
+};
+
 struct _DriverData {
     int width;                       // window width in pixels; 0 at start
     int height;                      // window height in pixels; 0 at start
@@ -69,6 +135,9 @@ struct _DriverData {
     _DriverVideo video;              // the window, its textures and the input held across its replacement
     _DriverKeys keys;                // keys down, as polled
     _DriverTimer timer;              // the frame timer's time base and step count
+    _DriverScreen screen;            // the sizes asked for, for full-screen switches
+    _DriverInput input;              // the driver's own events, typed text, gamepads
+    _DriverJoysticks joysticks;      // the desktop's gamepads as SDL opened them
     _DriverPrefetch *prefetch;       // pictures asked for ahead; null until the first
     std::set<std::string> told;      // picture paths whose trouble was told: each once
     _DriverPlatform *platform;       // the platform file's state; null until it needs one
@@ -96,13 +165,18 @@ struct _DriverProcess {
     DriverModeHook mode_hook;           // asked before each video-mode try; null asks SDL for the size as given
     DriverTicksFn ticks;                // clock read by the frame timer; null = SDL_GetTicks
     DriverDelayFn delay;                // sleep used by the frame timer; null = SDL_Delay
+    void (*layer_down[DRIVER_LAYERS])();  // _driver_video_layer: each layer's going down before a switch; null none
+    void (*layer_up[DRIVER_LAYERS])();    // and its coming back after
 };
 
 extern _DriverProcess _driver_process;
 
 extern _DriverData *_driver;  // null while the driver is down
 
-// Platform hooks. The platform file (tuv_driver-linux.cpp on the desktop,
+// ---------------------------------------------------------------------------
+// [SECTION] Platform hooks
+
+// The platform file (tuv_driver-linux.cpp on the desktop,
 // tuv_driver-web.cpp in the browser; CMake picks one) serves each of them,
 // and only it knows the platform, except the mipmaps, which the desktop's
 // OpenGL builds whatever the platform (tuv_driver-mipmaps-glu.cpp). A new
@@ -176,8 +250,69 @@ bool _driver_platform_user_data(char *buf, size_t size);
 // The running executable's full path into buf; false when unknown or too long.
 bool _driver_exe_path(char *buf, size_t size);
 
+// The full-screen switch on the platform: the browser asks the page for it
+// (or out of it); the desktop needs nothing beyond a new window.
+void _driver_platform_fullscreen(int on);
+// True when the GL context outlives a video mode (the page has one for its
+// whole life); false when every mode makes a new one (the desktop).
+bool _driver_platform_keeps_context();
+// The platform's own full-screen state (the page's), or -1 when the window
+// got tells it (the desktop).
+int _driver_platform_fullscreen_state();
+// driver_set_app_keys on the platform (the page's shortcut rules).
+void _driver_platform_app_keys(int flags);
+// Opens (1) or closes (0) the soft keyboard and its text input where the
+// platform has one; and whether it is asked for now (0 where there is none).
+void _driver_platform_keyboard(int on);
+int _driver_platform_keyboard_state();
+// True when the characters of key presses are the text typed (the
+// desktop); false where the platform gives its text as its own events (the
+// page: its key events carry key numbers where no character was typed).
+bool _driver_platform_keys_type();
+// True when gamepads come as SDL joysticks (the desktop); the browser reads
+// the page's Gamepad API instead and gives its pads as platform events.
+bool _driver_platform_sdl_pads();
+// The desktop's pads: the platform's identity of SDL joystick index i,
+// stable while the device stays connected, or -1 when unknown; and whether
+// the pads plugged in differ from the n SDL was started with (SDL 1.2 is
+// never told of a pad connected or disconnected).
+int _driver_platform_pad_id(int index);
+bool _driver_platform_pads_changed(int n);
+
 // ---------------------------------------------------------------------------
-// Seams and services the driver's files, the other modules and the tests
+// [SECTION] Between the driver's files
+
+// tuv_driver-joystick.cpp: the gamepads as SDL joysticks, where the
+// platform has them so. Started with the driver (the pads there at start
+// are told at the first poll) and stopped before SDL; the poll asks for
+// pads plugged in or out once SDL's queue is drained (true when their
+// events were queued) and hands every SDL event over first (true when it
+// was a joystick's: its changes are queued).
+void _driver_joysticks_start();
+void _driver_joysticks_stop();
+bool _driver_joysticks_check();
+bool _driver_joystick_translate(const SDL_Event &s);
+
+// tuv_driver-input.cpp: the driver's own events, after the one being
+// handled and before SDL's next (text after its key, a pad's changes).
+void _driver_queue_push(const Event &e);
+bool _driver_queue_take(Event *e);
+// The character a key press typed, queued as a text event (if it is text).
+void _driver_text_from_key(const Event &key);
+// Pads as their platform reports them; each change is queued as its event.
+// The pad number of the device id (-1: not followed); a new device's
+// number (the lowest free; -1 when all are taken); a device gone.
+int _driver_pad_slot(int id);
+int _driver_pad_open(int id);
+void _driver_pad_close(int slot);
+void _driver_pad_button_set(int slot, int button, bool down);
+void _driver_pad_axis_set(int slot, int axis, float value);
+// The queries' state follows each pad event polled.
+void _driver_pads_follow(const Event &e);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Seams and services
+// What the driver's files, the other modules and the tests
 // share (not part of the public headers).
 
 // Sets the video-mode seam (DriverModeHook above).

@@ -9,6 +9,8 @@
 // Sections (grep -n '\[SECTION\]'): Constants; Helpers: timer; Helpers:
 // video; Helpers: events; Lifetime; Window; Events; Timer; On-screen
 // keyboard: touch platforms only.
+// Gamepads (SDL's joysticks) are in tuv_driver-joystick.cpp, the driver's
+// own events in tuv_driver-input.cpp.
 #include "tuv_driver-private.h"
 #include "tuv_audio.h"
 
@@ -39,6 +41,8 @@ enum {
     DRIVER_VIDEO_STARTS = 5,          // starts of the video subsystem tried per mode at most
     DRIVER_VIDEO_RETRY_MS = 100,      // pause before the next start, times the starts so far
     DRIVER_HELD_EVENTS = 256,         // input kept across a restart of the video subsystem
+    DRIVER_WINDOW_W = 640,            // a window switched to when no size was ever asked for one
+    DRIVER_WINDOW_H = 480,
 };
 
 // ---------------------------------------------------------------------------
@@ -53,6 +57,7 @@ static void _driver_timer_restart() {
 // [SECTION] Helpers: video
 
 static void _driver_store_surface(const SDL_Surface *s) {
+    _driver->screen.fs = (s->flags & SDL_FULLSCREEN) ? 1 : 0;
     driver_set_size(s->w, s->h);
     driver_set_aspect((float)s->w / (float)s->h);
     driver_log(DRIVER_LOG_INFO, "res: %d x %d\n", s->w, s->h);
@@ -439,6 +444,7 @@ void driver_init() {
         fflush(stdout);
     }
 
+    _driver_joysticks_start();
     _driver_audio_init();
 }
 
@@ -451,6 +457,7 @@ void driver_deinit() {
     if (!_driver) return;
     _driver_tex_prefetch_clear();
     _driver_audio_deinit();
+    _driver_joysticks_stop();
     _driver_video_deinit();
     _driver_platform_deinit();
     delete _driver;
@@ -462,8 +469,8 @@ void driver_app_exit() {}
 // ---------------------------------------------------------------------------
 // [SECTION] Window
 
-void driver_video_init(int w, int h, int dw, int dh, int mw, int mh, int fs) {
-    if (!_driver) return;
+// driver_video_init without keeping the request.
+static void _driver_video_open(int w, int h, int dw, int dh, int mw, int mh, int fs) {
     driver_log(DRIVER_LOG_INFO, "init_video: %d %d %d %d %d %d %d\n", w, h, dw, dh, mw, mh, fs);
     int last_w = w, last_h = h, last_fs = fs;  // the size and flag last tried
     SDL_Surface *s = _try_init_video(w, h, fs);
@@ -497,6 +504,72 @@ void driver_video_init(int w, int h, int dw, int dh, int mw, int mh, int fs) {
         if (!s) return;
     }
     _driver_store_surface(s);
+}
+
+// The window of a switch out of full screen: the size asked for a window (or
+// the smallest, when none was), made smaller in its shape as far as needed
+// to fit the desktop's room, never below the smallest.
+static void _driver_window_size(int *w, int *h) {
+    const _DriverScreen &sc = _driver->screen;
+    int ww = sc.win_w > 0 ? sc.win_w : sc.min_w, wh = sc.win_h > 0 ? sc.win_h : sc.min_h;
+    if (ww <= 0 || wh <= 0) ww = DRIVER_WINDOW_W, wh = DRIVER_WINDOW_H;
+    *w = ww, *h = wh;
+    int dw = 0, dh = 0;
+    if (!driver_get_desktop_size(&dw, &dh)) return;
+    double f = std::min({1.0, (double)dw / ww, (double)dh / wh});
+    *w = std::max((int)(ww * f), sc.min_w);
+    *h = std::max((int)(wh * f), sc.min_h);
+}
+
+void driver_video_init(int w, int h, int dw, int dh, int mw, int mh, int fs) {
+    if (!_driver) return;
+    _DriverScreen &sc = _driver->screen;
+    sc.asked = true;
+    sc.min_w = mw, sc.min_h = mh;
+    if (!fs) {
+        sc.win_w = w, sc.win_h = h;
+    } else {
+        sc.fs_w = w, sc.fs_h = h;
+        if (sc.win_w <= 0) sc.win_w = dw, sc.win_h = dh;  // a full-screen request's fallback is its window
+    }
+    _driver_video_open(w, h, dw, dh, mw, mh, fs);
+}
+
+void driver_fullscreen_set(int on) {
+    if (!_driver || !_driver->screen.asked) return;
+    on = on ? 1 : 0;
+    _driver_platform_fullscreen(on);
+    // the layers above lose the old context's state with it: down from the
+    // last, back in order
+    for (int i = DRIVER_LAYERS; i-- > 0;)
+        if (_driver_process.layer_down[i]) _driver_process.layer_down[i]();
+    const _DriverScreen sc = _driver->screen;
+    int w = 0, h = 0;
+    _driver_window_size(&w, &h);
+    if (on) _driver_video_open(sc.fs_w, sc.fs_h, w, h, sc.min_w, sc.min_h, 1);
+    else _driver_video_open(w, h, w, h, sc.min_w, sc.min_h, 0);
+    for (int i = 0; i < DRIVER_LAYERS; i++)
+        if (_driver_process.layer_up[i]) _driver_process.layer_up[i]();
+    Event reset;
+    memset(&reset, 0, sizeof reset);
+    reset.type = DRIVER_EVENT_VIDEO_RESET;
+    reset.source = DRIVER_SOURCE_DRIVER;
+    reset.key = _driver_platform_keeps_context() ? 0 : 1;
+    _driver_queue_push(reset);
+}
+
+int driver_fullscreen() {
+    if (!_driver) return 0;
+    int page = _driver_platform_fullscreen_state();
+    return page >= 0 ? page : _driver->screen.fs;
+}
+
+void driver_set_app_keys(int flags) { _driver_platform_app_keys(flags); }
+
+void _driver_video_layer(int layer, void (*down)(), void (*up)()) {
+    if (layer < 0 || layer >= DRIVER_LAYERS) return;
+    _driver_process.layer_down[layer] = down;
+    _driver_process.layer_up[layer] = up;
 }
 
 void driver_video_flip() { SDL_GL_SwapBuffers(); }
@@ -562,10 +635,19 @@ static bool _driver_video_release_stale() {
     return any;
 }
 
+// An event about to be returned by the poll: the pads' state follows it.
+static int _driver_polled(const Event &e) {
+    _driver_pads_follow(e);
+    return 1;
+}
+
 int driver_event_poll(Event *e) {
     memset(e, 0, sizeof *e);
     if (!_driver) return 0;
     _driver_audio_pump();
+    // The driver's own events come right after the one they follow (a key's
+    // text, a pad's changes, the notice of a video reset).
+    if (_driver_queue_take(e)) return _driver_polled(*e);
     SDL_Event s;
     // Input held over a video restart comes first, in its order. The
     // platform's own events come after the input that came before them (a
@@ -576,15 +658,21 @@ int driver_event_poll(Event *e) {
             _driver->video.held.pop_front();
         } else if (!SDL_PollEvent(&s)) {
             if (!_driver->video.stale.empty() && _driver_video_release_stale()) continue;
-            return _driver_platform_event(e) ? 1 : 0;
+            if (_driver_joysticks_check() && _driver_queue_take(e)) return _driver_polled(*e);
+            return _driver_platform_event(e) ? _driver_polled(*e) : 0;
         } else if (_driver_key_again(s)) {
             continue;
         }
         break;
     }
     if (s.type == SDL_KEYDOWN || s.type == SDL_KEYUP) _driver_key_track(&_driver->video.pressed, s);
+    if (_driver_joystick_translate(s)) {
+        // a pad's report: its changes, queued, come now
+        return _driver_queue_take(e) ? _driver_polled(*e) : 1;
+    }
     _driver_translate(s, e);
     _driver_keys_follow(s, *e);
+    if (_driver_platform_keys_type()) _driver_text_from_key(*e);
     e->x = e->hw_x;
     e->y = e->hw_y;
     e->dx = e->hw_dx;
@@ -678,8 +766,8 @@ void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay) {
 // [SECTION] On-screen keyboard: touch platforms only
 
 void driver_keyboard_init(void *) {}
-void driver_keyboard_show() {}
-void driver_keyboard_hide() {}
+void driver_keyboard_show() { _driver_platform_keyboard(1); }
+void driver_keyboard_hide() { _driver_platform_keyboard(0); }
 void driver_keyboard_set_height(int) {}
-int driver_keyboard_state() { return 0; }
+int driver_keyboard_state() { return _driver_platform_keyboard_state(); }
 int driver_keyboard_get_height() { return 0; }

@@ -229,9 +229,14 @@
 
 // Page listeners, installed by driver_main_loop. A hidden or left page runs
 // one frame at once with the suspend event queued (a hidden tab gets no more
-// animation frames). Control/Alt/Meta+F asks for the browser's full screen
-// from the key's own handler (it is refused anywhere else), and the
-// browser's shortcuts keep off the game's keys.
+// animation frames). As driver_set_app_keys asks: the browser's shortcuts
+// keep off the program's keys (driverAppKeys; otherwise the browser keeps
+// them), and Control/Alt/Meta+F switches full screen from the key's own
+// handler (driverAppFullscreen). Every release of a key, button or finger
+// carries out what waits for a gesture: a link, full screen, the soft
+// keyboard.
+Module['driverAppKeys'] = false;
+Module['driverAppFullscreen'] = false;
 Module['driverListen'] = function() {
   document.addEventListener('visibilitychange', function() {
     if (document.visibilityState == 'hidden') Module['__driver_web_hidden']();
@@ -240,23 +245,253 @@ Module['driverListen'] = function() {
   Module['canvas'].addEventListener('contextmenu', function(e) { e.preventDefault(); });
   window.addEventListener('keydown', function(e) {
     var command = e.ctrlKey || e.altKey || e.metaKey;
-    if (command && e.keyCode == 70) {  // F
-      if (document.fullscreenElement) {
-        document.exitFullscreen();
-      } else if (document.documentElement.requestFullscreen) {
-        document.documentElement.requestFullscreen().catch(function() {});
-      }
-    }
+    if (Module['driverAppFullscreen'] && command && e.keyCode == 70 && !e.repeat)  // F
+      driverFullscreen.set(!driverFullscreen.want);
+    if (!Module['driverAppKeys']) return;
     // find, bookmarks, help, quick find: not while the game has the keys;
     // Control/Meta+V stays the browser's, so the page gets its paste event
     // (the driver's clipboard reads what was pasted)
     var paste = (e.ctrlKey || e.metaKey) && !e.altKey && e.keyCode == 86;
     if (!paste && (command || e.key == 'F1' || e.key == 'F3' || e.key == '/' || e.key == "'")) e.preventDefault();
   }, true);
+  // The characters typed on a keyboard (SDL's key events carry key numbers
+  // where none was); not the command chords (Alt alone may be AltGr, which
+  // types a layout's other characters).
+  window.addEventListener('keypress', function(e) {
+    var k = e.key;
+    if (typeof k != 'string' || k.length == 0 || k.length > 2) return;
+    var c = k.codePointAt(0);
+    if (k.length == 2 && c <= 0xFFFF) return;  // a key name, not a character
+    if (e.ctrlKey || e.metaKey || (e.altKey && c < 127)) return;
+    if (c >= 32 && c != 127) driverInputPush([DRIVER_EVENT.TEXT, 0, 0, c, 0, 0, 0, 0, 0, 0]);
+  }, true);
   ['keyup', 'mouseup', 'touchend', 'pointerup', 'click'].forEach(function(type) {
-    window.addEventListener(type, driverOpenPending, true);
+    window.addEventListener(type, driverGesture, true);
   });
+  driverTouchListen();
 };
+
+function driverGesture() {
+  driverOpenPending();
+  driverFullscreen.apply();
+  driverTextInput.apply();
+}
+
+// Full screen, as the program asks for it (driver_fullscreen_set) and as
+// the page has it. `want` is where the page is heading: each request sets
+// it, and a change the program did not ask for (Escape, the browser's own
+// controls) is taken as the player's. One request to the browser at a time;
+// when it settles the page is brought to the latest want, so quick switches
+// each count and the last one wins. Entering needs a gesture: outside one it
+// waits for the next (driverGesture).
+var driverFullscreen = {
+  want: false,
+  busy: false,  // a request to the browser not yet settled
+  now: function() { return !!document.fullscreenElement; },
+  set: function(on) {
+    driverFullscreen.want = !!on;
+    driverFullscreen.apply();
+  },
+  apply: function() {
+    var f = driverFullscreen;
+    if (f.busy || f.want == f.now()) return;
+    var el = document.documentElement, request;
+    if (!f.want) {
+      request = document.exitFullscreen();
+    } else {
+      if (navigator.userActivation && !navigator.userActivation.isActive) return;  // at the next gesture
+      if (!el.requestFullscreen) return;
+      request = el.requestFullscreen();
+    }
+    f.busy = true;
+    request.then(function() {
+      f.busy = false;
+      f.apply();
+    }, function() {
+      f.busy = false;  // refused: tried again at the next gesture
+    });
+  },
+};
+if (typeof document != 'undefined') {
+  document.addEventListener('fullscreenchange', function() {
+    if (!driverFullscreen.busy) driverFullscreen.want = driverFullscreen.now();
+  });
+}
+Module['driverFullscreenSet'] = function(on) { driverFullscreen.set(on); };
+Module['driverFullscreenGet'] = function() { return driverFullscreen.want ? 1 : 0; };
+
+// Input the driver takes from the page itself, oldest first (driverInputTake):
+// each item [type, which, key, unicode, x, y, dx, dy, z, mods] of an Event.
+var driverInput = [];
+var DRIVER_INPUT_MAX = 1024;  // items kept while the program takes none
+function driverInputPush(item) {
+  if (driverInput.length < DRIVER_INPUT_MAX) driverInput.push(item);
+}
+Module['driverInputTake'] = function() { return driverInput.shift() || null; };
+var DRIVER_EVENT = {POINTER_DOWN: 8, POINTER_MOVE: 9, POINTER_UP: 10, TEXT: 22, PAD_DOWN: 23, PAD_UP: 24,
+                    PAD_AXIS: 25, PAD_ADDED: 26, PAD_REMOVED: 27};
+
+// Fingers: each touch on the canvas gives pointer events of its own number
+// (which), the lowest one free when it goes down, so the first finger is 0
+// and stands for the mouse as before. The touches are taken before SDL's
+// listeners see them (SDL would make every new finger a mouse press).
+var driverFingers = {};  // touch identifier -> {which, x, y}
+function driverTouchListen() {
+  var canvas = Module['canvas'];
+  function at(t) {
+    var r = canvas.getBoundingClientRect();
+    return [(t.clientX - r.left) * canvas.width / (r.width || 1), (t.clientY - r.top) * canvas.height / (r.height || 1)];
+  }
+  function free() {
+    var used = {};
+    for (var id in driverFingers) used[driverFingers[id].which] = true;
+    var n = 0;
+    while (used[n]) n++;
+    return n;
+  }
+  function handle(e) {
+    if (e.target !== canvas) return;
+    e.preventDefault();  // no mouse events made up from the touches
+    e.stopImmediatePropagation();
+    for (var i = 0; i < e.changedTouches.length; i++) {
+      var t = e.changedTouches[i], p = at(t), f = driverFingers[t.identifier];
+      if (e.type == 'touchstart') {
+        if (f) continue;
+        f = driverFingers[t.identifier] = {which: free(), x: p[0], y: p[1]};
+        driverInputPush([DRIVER_EVENT.POINTER_DOWN, f.which, 0, 0, p[0], p[1], 0, 0, 0, 1]);
+      } else if (!f) {
+        continue;
+      } else if (e.type == 'touchmove') {
+        if (p[0] == f.x && p[1] == f.y) continue;
+        driverInputPush([DRIVER_EVENT.POINTER_MOVE, f.which, 0, 0, p[0], p[1], p[0] - f.x, p[1] - f.y, 0, 1]);
+        f.x = p[0];
+        f.y = p[1];
+      } else {
+        delete driverFingers[t.identifier];
+        driverInputPush([DRIVER_EVENT.POINTER_UP, f.which, 0, 0, p[0], p[1], 0, 0, 0, 1]);
+      }
+    }
+  }
+  ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function(type) {
+    window.addEventListener(type, handle, {capture: true, passive: false});
+  });
+}
+
+// Gamepads, through the page's navigator.getGamepads, read once per frame
+// (driverPadsPoll): what changed since the last read becomes events. A pad
+// takes the lowest number free when it appears and keeps it while it is
+// there. The "standard" mapping's buttons and axes are the driver's own;
+// the triggers' values are also axes 4 and 5.
+var driverPads = [];  // by driver number: {index, buttons: [0/1], axes: [numbers]} or null
+var DRIVER_PAD_MAX = 4, DRIVER_PAD_BUTTONS = 17, DRIVER_AXIS_COUNT = 6;
+Module['driverPadsPoll'] = function() {
+  var got = [];
+  try {
+    got = navigator.getGamepads ? navigator.getGamepads() : [];
+  } catch (e) {
+  }
+  var seen = {};
+  for (var i = 0; got && i < got.length; i++) {
+    var g = got[i];
+    if (g && g.connected !== false) seen[g.index] = g;
+  }
+  for (var n = 0; n < DRIVER_PAD_MAX; n++) {
+    var pad = driverPads[n];
+    if (!pad || seen[pad.index]) continue;
+    for (var b = 0; b < DRIVER_PAD_BUTTONS; b++)
+      if (pad.buttons[b]) driverInputPush([DRIVER_EVENT.PAD_UP, n, b, 0, 0, 0, 0, 0, 0, 0]);
+    driverPads[n] = null;
+    driverInputPush([DRIVER_EVENT.PAD_REMOVED, n, 0, 0, 0, 0, 0, 0, 0, 0]);
+  }
+  for (var index in seen) {
+    var g = seen[index], n = -1;
+    for (var k = 0; k < DRIVER_PAD_MAX; k++)
+      if (driverPads[k] && driverPads[k].index == g.index) n = k;
+    if (n < 0) {
+      for (var k = 0; k < DRIVER_PAD_MAX && n < 0; k++)
+        if (!driverPads[k]) n = k;
+      if (n < 0) continue;  // more pads than followed
+      driverPads[n] = {index: g.index, buttons: [], axes: []};
+      driverInputPush([DRIVER_EVENT.PAD_ADDED, n, 0, 0, 0, 0, 0, 0, 0, 0]);
+    }
+    var pad = driverPads[n], buttons = g.buttons || [], axes = g.axes || [];
+    for (var b = 0; b < DRIVER_PAD_BUTTONS; b++) {
+      var button = buttons[b], down = button ? (typeof button == 'object' ? !!button.pressed : button > 0.5) : false;
+      if (down == !!pad.buttons[b]) continue;
+      pad.buttons[b] = down;
+      driverInputPush([down ? DRIVER_EVENT.PAD_DOWN : DRIVER_EVENT.PAD_UP, n, b, 0, 0, 0, 0, 0, 0, 0]);
+    }
+    var values = [axes[0], axes[1], axes[2], axes[3], buttons[6], buttons[7]];
+    for (var a = 0; a < DRIVER_AXIS_COUNT; a++) {
+      var v = values[a];
+      if (v && typeof v == 'object') v = v.value;
+      v = Math.max(-1, Math.min(1, +v || 0));
+      if (v == (pad.axes[a] || 0)) continue;
+      pad.axes[a] = v;
+      driverInputPush([DRIVER_EVENT.PAD_AXIS, n, a, 0, 0, 0, 0, 0, v, 0]);
+    }
+  }
+};
+
+// Text from the soft keyboard, input methods and pastes: a hidden input on
+// the page, focused while the program shows the keyboard
+// (driver_keyboard_show). What lands in it becomes text events, one per
+// character, and it is emptied again; keys typed on a hardware keyboard
+// reach the program as keys (SDL keeps their characters out of the input).
+// A phone opens its keyboard only for a focus within a gesture: outside one
+// the focus waits for the next (driverGesture).
+var driverTextInput = {
+  el: null,
+  want: false,
+  make: function() {
+    var el = document.createElement('input');
+    el.type = 'text';
+    el.setAttribute('autocomplete', 'off');
+    el.setAttribute('autocorrect', 'off');
+    el.setAttribute('autocapitalize', 'off');
+    el.setAttribute('spellcheck', 'false');
+    el.setAttribute('aria-hidden', 'true');
+    el.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;border:0;padding:0;' +
+                       'font-size:16px;pointer-events:none';  // 16px: phones do not zoom to it
+    var composing = false;
+    function take() {
+      var text = el.value;
+      el.value = '';
+      for (var i = 0; i < text.length;) {
+        var c = text.codePointAt(i);
+        i += c > 0xFFFF ? 2 : 1;
+        if (c >= 32 && c != 127) driverInputPush([DRIVER_EVENT.TEXT, 0, 0, c, 0, 0, 0, 0, 0, 0]);
+      }
+    }
+    el.addEventListener('compositionstart', function() { composing = true; });
+    el.addEventListener('compositionend', function() {
+      composing = false;
+      take();
+    });
+    el.addEventListener('input', function(e) {
+      if (!composing && !e.isComposing) take();
+    });
+    document.body.appendChild(el);
+    driverTextInput.el = el;
+  },
+  set: function(on) {
+    driverTextInput.want = !!on;
+    driverTextInput.apply();
+  },
+  apply: function() {
+    var t = driverTextInput;
+    if (typeof document == 'undefined' || !document.body) return;
+    if (!t.el) t.make();
+    if (t.want && document.activeElement !== t.el) {
+      if (navigator.userActivation && !navigator.userActivation.isActive) return;  // at the next gesture
+      t.el.focus({preventScroll: true});
+    } else if (!t.want && document.activeElement === t.el) {
+      t.el.blur();
+    }
+  },
+};
+Module['driverKeyboardSet'] = function(on) { driverTextInput.set(on); };
+Module['driverKeyboardGet'] = function() { return driverTextInput.want ? 1 : 0; };
 
 // A new tab is allowed only within the player's gesture. While the click or
 // key that led here still counts as one, the link opens now; otherwise it

@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -43,6 +44,7 @@ struct _DriverPlatform {
     Event queue[DRIVER_WEB_QUEUE];  // pending events, oldest at head
     int head;                       // index of the oldest pending event
     int count;                      // pending events
+    bool drained;                   // the last poll found nothing: the next one reads the gamepads first
 };
 
 // The browser's main loop. Apart from the platform record: the browser runs
@@ -168,15 +170,94 @@ void _driver_platform_deinit() {
     }
 }
 
-bool _driver_platform_event(Event *e) {
-    _driver_web_follow_page();
-    _DriverPlatform *pf = _driver ? _driver->platform : nullptr;
-    if (!pf || pf->count == 0) return false;
-    *e = pf->queue[pf->head];
-    pf->head = (pf->head + 1) % DRIVER_WEB_QUEUE;
-    pf->count--;
+// The oldest input the page script took itself (fingers, text, gamepads:
+// driverInputTake in tuv_driver-web-pre.js) into ints (type, which, key,
+// unicode, mods) and floats (x, y, dx, dy, z); 0 when there is none.
+EM_JS(int, _driver_web_input_take, (int *ints, float *floats), {
+    var item = Module['driverInputTake'] ? Module['driverInputTake']() : null;
+    if (!item) return 0;
+    for (var i = 0; i < 4; i++) HEAP32[(ints >> 2) + i] = item[i];
+    HEAP32[(ints >> 2) + 4] = item[9];
+    for (var i = 0; i < 5; i++) HEAPF32[(floats >> 2) + i] = item[4 + i];
+    return 1;
+});
+
+enum { DRIVER_WEB_INPUT_INTS = 5, DRIVER_WEB_INPUT_FLOATS = 5 };
+
+static bool _driver_web_input(Event *e) {
+    int n[DRIVER_WEB_INPUT_INTS] = {};
+    float f[DRIVER_WEB_INPUT_FLOATS] = {};
+    if (!_driver_web_input_take(n, f)) return false;
+    memset(e, 0, sizeof *e);
+    e->type = n[0];
+    e->which = n[1];
+    e->key = n[2];
+    e->unicode = n[3];
+    e->mods = n[4];
+    e->x = e->hw_x = f[0];
+    e->y = e->hw_y = f[1];
+    e->dx = e->hw_dx = f[2];
+    e->dy = e->hw_dy = f[3];
+    e->z = e->hw_z = f[4];
     return true;
 }
+
+bool _driver_platform_event(Event *e) {
+    _driver_web_follow_page();
+    _DriverPlatform *pf = _driver_platform();
+    if (!pf) return false;
+    if (pf->count > 0) {
+        *e = pf->queue[pf->head];
+        pf->head = (pf->head + 1) % DRIVER_WEB_QUEUE;
+        pf->count--;
+        return true;
+    }
+    // the gamepads once per drain of the queue: a frame's worth of changes
+    if (pf->drained) {
+        pf->drained = false;
+        EM_ASM({ if (Module['driverPadsPoll']) Module['driverPadsPoll'](); });
+    }
+    if (_driver_web_input(e)) return true;
+    pf->drained = true;
+    return false;
+}
+
+// Full screen is the page's, asked for from the player's gesture (the page
+// script waits for the next one when there is none).
+void _driver_platform_fullscreen(int on) {
+    EM_ASM({ if (Module['driverFullscreenSet']) Module['driverFullscreenSet']($0); }, on);
+}
+
+bool _driver_platform_keeps_context() { return true; }
+
+int _driver_platform_fullscreen_state() {
+    return EM_ASM_INT({ return Module['driverFullscreenGet'] ? Module['driverFullscreenGet']() : 0; });
+}
+
+void _driver_platform_app_keys(int flags) {
+    EM_ASM({
+        Module['driverAppKeys'] = ($0 & $1) != 0;
+        Module['driverAppFullscreen'] = ($0 & $2) != 0;
+    }, flags, DRIVER_APP_KEYS, DRIVER_APP_KEYS_FULLSCREEN);
+}
+
+// The soft keyboard opens for the page's hidden text input.
+void _driver_platform_keyboard(int on) {
+    EM_ASM({ if (Module['driverKeyboardSet']) Module['driverKeyboardSet']($0); }, on);
+}
+
+int _driver_platform_keyboard_state() {
+    return EM_ASM_INT({ return Module['driverKeyboardGet'] ? Module['driverKeyboardGet']() : 0; });
+}
+
+// SDL fills a key's unicode with its key number where no character was
+// typed: the page gives the characters typed as its own text events.
+bool _driver_platform_keys_type() { return false; }
+
+// Gamepads come from the page's Gamepad API as platform events.
+bool _driver_platform_sdl_pads() { return false; }
+int _driver_platform_pad_id(int) { return -1; }
+bool _driver_platform_pads_changed(int) { return false; }
 
 void _driver_platform_video_mode(int *w, int *h, int *fs) {
     // The canvas fills the page whatever was asked; the browser's own full

@@ -6,9 +6,8 @@
 /// tuv_audio.h, started and stopped by driver_init/driver_deinit.
 /// Everything here runs on the main thread.
 // Sections (grep -n '\[SECTION\]'): Input event record; Lifetime; Window;
-// Events; Key identities; Frame timer; Textures; On-screen keyboard hooks
-// for touch platforms; Names and caption; Files and folders; Desktop
-// services.
+// Events; Key identities; Frame timer; Textures; On-screen keyboard and
+// text input; Names and caption; Files and folders; Desktop services.
 #pragma once
 
 #include <climits>
@@ -28,7 +27,7 @@ struct Event {
     int type;       ///< DRIVER_EVENT_* code
     /// pointer position (window pixels from the driver; canvas units after gfx_event_correct)
     /// @{
-    float x, y, z;
+    float x, y, z;  ///< pad axes: z the axis value
     /// @}
     /// pointer motion; wheel: dy -1 up, +1 down
     /// @{
@@ -47,34 +46,99 @@ struct Event {
     float hw_dx, hw_dy, hw_dz;
     /// @}
     int mods;       ///< keys: DRIVER_MOD_* bits; buttons: button number; motion: button mask; activation: DRIVER_FOCUS_* bits
-    int key;        ///< keys: DRIVER_KEY_* code; activation: 1 gained, 0 lost; orientation: angle in degrees
-    int unicode;    ///< keys: the typed character (16-bit), 0 if none
+    int key;        ///< keys: DRIVER_KEY_* code; activation: 1 gained, 0 lost; orientation: angle in degrees; pads: DRIVER_PAD_* or DRIVER_AXIS_*
+    int unicode;    ///< keys: the typed character (16-bit), 0 if none; text: the character's code point
     int sym;        ///< keys: DRIVER_SYM_* identity of the key, the same on its press and release; else 0
-    int source;     ///< activation events: 1
-    int which;      ///< pointer events: mouse device index
+    int source;     ///< activation events: 1; video reset: DRIVER_SOURCE_DRIVER when the driver sent it
+    int which;      ///< pointer events: 0 the mouse, or the finger's number; pad events: the pad's number
 };
 
-/// Event type codes.
+/// Event type codes. What each carries, when each platform sends it and
+/// what a game usually does with it; docs/events.md has the same as a table.
 enum {
-    DRIVER_EVENT_NONE = 0,     ///< a platform event with no translation
-    DRIVER_EVENT_QUIT = 1,     ///< window closed
+    /// A platform event with no translation: ignore it.
+    DRIVER_EVENT_NONE = 0,
+    /// The window was closed (desktop: its close button, or SIGTERM; never in
+    /// the browser, where a tab cannot quit). Save and end the main loop.
+    DRIVER_EVENT_QUIT = 1,
+    /// The program is about to stop being run: the browser's page hidden or
+    /// left (sent before the tab stops drawing); never on the desktop. Pause
+    /// play and save now: there may be no later frame.
     DRIVER_EVENT_SUSPEND = 2,
-    DRIVER_EVENT_RESIZE = 4,   ///< w, h
+    /// The drawable changed size: w, h in pixels (desktop: the user resized
+    /// the window; browser: the page or its full screen changed). Set the
+    /// view again (driver_set_size, gfx_set_size and the scale).
+    DRIVER_EVENT_RESIZE = 4,
+    /// The window was re-made (driver_fullscreen_set, on both platforms);
+    /// source is DRIVER_SOURCE_DRIVER; key 1 when the GL context went with
+    /// it (the desktop: every GL object the program made itself is gone, and
+    /// its names may be reused), 0 when it lived on (the page's: they are
+    /// all still there). Graphics and fonts are back already, every image,
+    /// texture and font under its index. Programs may also make one of
+    /// their own (source 0).
     DRIVER_EVENT_VIDEO_RESET = 5,
-    DRIVER_EVENT_KEY_DOWN = 6, ///< also for auto-repeat
-    DRIVER_EVENT_KEY_UP = 7,
+    /// A key went down (again for each auto-repeat): key, sym, mods, and the
+    /// character it types in unicode (16 bits). Both platforms. Typed text
+    /// comes as DRIVER_EVENT_TEXT as well: use that for text, this for keys.
+    DRIVER_EVENT_KEY_DOWN = 6,
+    DRIVER_EVENT_KEY_UP = 7,  ///< a key was let go: key, sym, mods as on its press
+    /// A mouse button or a finger went down: x, y (and hw_x, hw_y) in window
+    /// pixels, mods the button (1 left, 2 middle, 3 right), which the pointer:
+    /// 0 the mouse, or in the browser the finger's number (0 for the first
+    /// finger down, which also moves the mouse, 1, 2, ... for the others while
+    /// it is down). The desktop has the mouse only (which 0).
     DRIVER_EVENT_POINTER_DOWN = 8,
+    /// The pointer or a finger moved: x, y, dx, dy, mods the buttons held
+    /// (bit 0 left), which as for DRIVER_EVENT_POINTER_DOWN.
     DRIVER_EVENT_POINTER_MOVE = 9,
-    DRIVER_EVENT_POINTER_UP = 10,
+    DRIVER_EVENT_POINTER_UP = 10,  ///< the button or finger was lifted: as DRIVER_EVENT_POINTER_DOWN
+    /// The wheel turned one step: dy (and hw_dy) -1 up, +1 down, x, y where
+    /// the pointer is. Both platforms.
     DRIVER_EVENT_WHEEL = 11,
-    DRIVER_EVENT_ORIENTATION = 13,  ///< key = angle
-    DRIVER_EVENT_FOCUS = 16,   ///< 16 to 20: the GUI's own widget notifications
-    DRIVER_EVENT_BLUR = 17,
-    DRIVER_EVENT_ENTER = 18,
-    DRIVER_EVENT_LEAVE = 19,
-    DRIVER_EVENT_CLICK = 20,
-    DRIVER_EVENT_ACTIVE = 21,  ///< focus or visibility changed
+    /// The screen turned: key the angle in degrees. Sent by platforms with a
+    /// rotating screen (neither the desktop nor the browser today).
+    DRIVER_EVENT_ORIENTATION = 13,
+    /// 16 to 20: the GUI's own notifications to its widgets (tuv_gui), never
+    /// from the driver. A widget gains (FOCUS) or loses (BLUR) the keyboard,
+    /// the pointer enters (ENTER) or leaves (LEAVE) it, or it was clicked
+    /// (CLICK: pressed and released over it).
+    DRIVER_EVENT_FOCUS = 16,
+    DRIVER_EVENT_BLUR = 17,    ///< see DRIVER_EVENT_FOCUS
+    DRIVER_EVENT_ENTER = 18,   ///< see DRIVER_EVENT_FOCUS
+    DRIVER_EVENT_LEAVE = 19,   ///< see DRIVER_EVENT_FOCUS
+    DRIVER_EVENT_CLICK = 20,   ///< see DRIVER_EVENT_FOCUS
+    /// The window gained or lost the keyboard, the mouse or its visibility:
+    /// key 1 gained, 0 lost; mods the DRIVER_FOCUS_* bits concerned; source
+    /// 1. Desktop: focus changes, iconified and restored; browser: the page
+    /// blurred or focused. Pause play when key is 0 and mods has
+    /// DRIVER_FOCUS_INPUT or DRIVER_FOCUS_VISIBLE.
+    DRIVER_EVENT_ACTIVE = 21,
+    /// One character of text typed, pasted into the soft keyboard or composed
+    /// by an input method: unicode its code point (any plane, beyond Latin-1
+    /// and the 16 bits of key events). One event per character, on both
+    /// platforms, after the key press that typed it (if any). Control
+    /// characters are not text: Backspace, Return and the arrows come as
+    /// keys only.
+    DRIVER_EVENT_TEXT = 22,
+    /// A gamepad button went down: which the pad (0 to DRIVER_PAD_MAX - 1),
+    /// key the DRIVER_PAD_* button. Both platforms.
+    DRIVER_EVENT_PAD_DOWN = 23,
+    DRIVER_EVENT_PAD_UP = 24,  ///< a gamepad button was let go: which, key as on its press
+    /// A gamepad axis moved: which the pad, key the DRIVER_AXIS_* axis, z (and
+    /// hw_z) its new value, -1 to 1 (sticks: left/up negative; triggers 0 at
+    /// rest to 1). Both platforms.
+    DRIVER_EVENT_PAD_AXIS = 25,
+    /// A gamepad was connected (also each pad there at start, at the first
+    /// poll): which the pad number it keeps until it is disconnected.
+    DRIVER_EVENT_PAD_ADDED = 26,
+    /// A gamepad was disconnected: which its number, free again. Its buttons
+    /// held have been let go (their DRIVER_EVENT_PAD_UP come first). Pause
+    /// play.
+    DRIVER_EVENT_PAD_REMOVED = 27,
 };
+
+/// DRIVER_EVENT_VIDEO_RESET's source when the driver sent it.
+enum { DRIVER_SOURCE_DRIVER = 1 };
 
 /// Modifier bits in mods of key events (left and right keys alike).
 enum {
@@ -163,6 +227,39 @@ bool driver_get_desktop_size(int *w, int *h);
 /// "glGenFramebuffersEXT"), or null when the GL has none. Needs a window;
 /// a pointer found is good for every later context of the same run.
 void *driver_gl_proc(const char *name);
+/// Switches between full screen (on non-zero) and a window. The window is
+/// made again (full screen at the size driver_video_init asked for it, 0 x 0
+/// the desktop's; or a window of the size last asked for one, made smaller
+/// in its shape to fit the desktop); graphics and fonts that are up are
+/// torn down and brought back around it (view, tint, and every image,
+/// texture and font under its index; pictures are loaded again from their
+/// files when next drawn) and DRIVER_EVENT_VIDEO_RESET is sent. In the
+/// browser the page is asked for full screen (or out of it) as well:
+/// entering needs a player's gesture, so a call from the frame that handles
+/// a click or a key is carried out at once, and one at another time at the
+/// next click, key or touch. Quick calls each count: the last one wins.
+/// Nothing before the first driver_video_init.
+void driver_fullscreen_set(int on);
+/// 1 in full screen, else 0: on the desktop the mode the window has; in the
+/// browser the page's state, or the one a pending driver_fullscreen_set is
+/// heading for. It follows the page: Escape leaving full screen makes it 0.
+int driver_fullscreen();
+/// What the page keeps from the browser for the program (driver_set_app_keys).
+enum {
+    /// The browser's own shortcuts keep off the program's keys: every key
+    /// with Control, Alt or Meta (but Control/Meta+V, so that pasting
+    /// reaches the page), F1, F3, '/' and '\''.
+    DRIVER_APP_KEYS = 1,
+    /// The page's Control/Alt/Meta+F switches full screen itself, from the
+    /// key's own handler, as driver_fullscreen_set would (for a program with
+    /// no key of its own for it; one that calls driver_fullscreen_set on
+    /// that key leaves this off, or each press would switch twice).
+    DRIVER_APP_KEYS_FULLSCREEN = 2,
+};
+/// Browser: the DRIVER_APP_KEYS* bits the page keeps for the program. 0 at
+/// start: the browser keeps its keys (F5, Control+L, ...) as on any page.
+/// Nothing on the desktop, where the program gets every key anyway.
+void driver_set_app_keys(int flags);
 
 void driver_get_size(int *w, int *h);  ///< window size in pixels
 void driver_set_size(int w, int h);    ///< records the window size (resize events); opens nothing
@@ -306,15 +403,78 @@ unsigned driver_tex_load(const char *fname);
 void driver_tex_prefetch(const char *fname);
 
 // ---------------------------------------------------------------------------
-// [SECTION] On-screen keyboard hooks for touch platforms
-// Nothing on the desktop.
+// [SECTION] On-screen keyboard and text input
 
-void driver_keyboard_init(void *opaque);      ///< nothing on the desktop
-void driver_keyboard_show();                  ///< nothing on the desktop
-void driver_keyboard_hide();                  ///< nothing on the desktop
-void driver_keyboard_set_height(int height);  ///< nothing on the desktop
-int driver_keyboard_state();       ///< 0 on the desktop
-int driver_keyboard_get_height();  ///< 0 on the desktop
+/// Nothing (kept for programs written for touch platforms).
+void driver_keyboard_init(void *opaque);
+/// Browser: opens the soft keyboard of a phone or tablet (a hidden input of
+/// the page takes the focus; call it from a click or touch, or it opens at
+/// the next one) and takes text from input methods there. Text arrives as
+/// DRIVER_EVENT_TEXT either way. Nothing on the desktop, whose keys and
+/// input methods type text at any time.
+void driver_keyboard_show();
+void driver_keyboard_hide();  ///< browser: closes the soft keyboard; nothing on the desktop
+void driver_keyboard_set_height(int height);  ///< nothing
+int driver_keyboard_state();       ///< browser: 1 while shown (asked for); 0 on the desktop
+int driver_keyboard_get_height();  ///< 0: the page cannot tell the keyboard's height
+
+// ---------------------------------------------------------------------------
+// Gamepads
+//
+// Pads are numbered from 0 in the order connected; a pad keeps its number
+// until it is disconnected, and a new one takes the lowest free number.
+// Buttons and axes follow one standard layout (DRIVER_PAD_*, DRIVER_AXIS_*)
+// on both platforms: in the browser the Gamepad API's "standard" mapping;
+// on the desktop the order the Linux kernel gives the common pads (A, B, X,
+// Y, shoulders, back, start, guide, stick presses; axes left stick, left
+// trigger, right stick, right trigger; the d-pad as SDL's hat 0). A pad of
+// another layout gives its first buttons and axes in its own order (on the
+// desktop 11 buttons, 6 axes and the hat; the rest are not told).
+
+/// Gamepad buttons (Event::key of pad button events).
+enum {
+    DRIVER_PAD_A = 0,     ///< bottom face button
+    DRIVER_PAD_B = 1,     ///< right face button
+    DRIVER_PAD_X = 2,     ///< left face button
+    DRIVER_PAD_Y = 3,     ///< top face button
+    DRIVER_PAD_LB = 4,    ///< left shoulder
+    DRIVER_PAD_RB = 5,    ///< right shoulder
+    DRIVER_PAD_LT = 6,    ///< left trigger pressed past half (also DRIVER_AXIS_LT)
+    DRIVER_PAD_RT = 7,    ///< right trigger pressed past half (also DRIVER_AXIS_RT)
+    DRIVER_PAD_BACK = 8,  ///< back, select or share
+    DRIVER_PAD_START = 9,
+    DRIVER_PAD_LSTICK = 10,  ///< left stick pressed
+    DRIVER_PAD_RSTICK = 11,  ///< right stick pressed
+    DRIVER_PAD_UP = 12,      ///< d-pad
+    DRIVER_PAD_DOWN = 13,
+    DRIVER_PAD_LEFT = 14,
+    DRIVER_PAD_RIGHT = 15,
+    DRIVER_PAD_GUIDE = 16,   ///< the pad's home or logo button
+    DRIVER_PAD_BUTTONS = 17, ///< buttons of the standard layout
+};
+
+/// Gamepad axes (Event::key of pad axis events).
+enum {
+    DRIVER_AXIS_LX = 0,  ///< left stick, -1 left to 1 right
+    DRIVER_AXIS_LY = 1,  ///< left stick, -1 up to 1 down
+    DRIVER_AXIS_RX = 2,  ///< right stick
+    DRIVER_AXIS_RY = 3,
+    DRIVER_AXIS_LT = 4,  ///< left trigger, 0 at rest to 1
+    DRIVER_AXIS_RT = 5,  ///< right trigger
+    DRIVER_AXIS_COUNT = 6,
+};
+
+enum {
+    DRIVER_PAD_MAX = 4,  ///< pads followed at once; more are ignored
+};
+
+/// Pads connected now (as the events polled so far tell).
+int driver_pad_count();
+/// 1 while the button (DRIVER_PAD_*) of the pad is down, else 0 (also for a
+/// number with no pad).
+int driver_pad_button(int pad, int button);
+/// The axis (DRIVER_AXIS_*) of the pad, -1 to 1; 0 for a number with no pad.
+float driver_pad_axis(int pad, int axis);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Names and caption

@@ -10,9 +10,11 @@
 // helpers; Lifetime; Loading; The word filter; Drawing and measuring;
 // Internals.
 #include "tuv_font-private.h"
+#include "tuv_driver-layers-private.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "tuv_driver.h"
 #include "tuv_gfx-private.h"
@@ -113,10 +116,28 @@ static void _font_put_quad(float *out, const GfxRect &r) {
 // ---------------------------------------------------------------------------
 // [SECTION] Lifetime
 
+// Across a full-screen switch (driver_fullscreen_set) the fonts go down
+// with the graphics and come back under the same indices (their glyph
+// textures keep theirs in the graphics layer).
+static _FontData *_font_switched = nullptr;  // the fonts as they were, while the window is made again
+
+static void _font_video_down() { _gfx_set_aside(_font, _font_switched); }
+
+static void _font_video_up() {
+    _FontData *was = _gfx_take_back(_font_switched);
+    if (!was) return;  // they were down already
+    font_init();
+    _font->names = std::move(was->names);
+    std::copy(was->fonts, was->fonts + FONT_MAX, _font->fonts);
+    _font->count = was->count;
+    delete was;
+}
+
 void font_init() {
     delete _font;
     _font = new _FontData();
     _font->json = driver_data_catalogue();
+    _driver_video_layer(DRIVER_LAYER_FONT, _font_video_down, _font_video_up);
 }
 
 void font_deinit() {

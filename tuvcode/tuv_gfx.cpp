@@ -13,6 +13,7 @@
 // and view; Coordinate conversion; Focus; Projection, translation, clipping;
 // Catalogue; Drawing; Render targets; Colour and shapes.
 #include "tuv_gfx-private.h"
+#include "tuv_driver-layers-private.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -23,6 +24,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tuv_driver.h"
 #include "util/tuv_var.h"
@@ -73,6 +76,8 @@ struct _GfxData {
     float tint[4] = {1, 1, 1, 1};        // gfx_color: r, g, b, a in 0..1
     int target = 0;                      // render target drawn into now; 0: the window
     _GfxTargetSaved outside;             // the state gfx_target_end restores
+    std::vector<std::string> tex_files;  // texture index -> its image file, for loading it again
+    std::vector<char> tex_lost;          // texture index -> 1: its GL texture died with a window (load again when used)
 };
 
 _GfxData *_gfx = nullptr;
@@ -312,10 +317,41 @@ static void _gfx_poly_add(float *pts, int n, int clip, const GfxRect &c) {
 // ---------------------------------------------------------------------------
 // [SECTION] Lifetime and view
 
+// Across a full-screen switch (driver_fullscreen_set) the layer goes down
+// with the old GL context and comes back in the new one as it was: the
+// view, the tint and every image and texture under its index and name, each
+// texture loaded again from its file when it is next drawn.
+static _GfxData *_gfx_switched = nullptr;  // the layer as it was, while the window is made again
+
+static void _gfx_video_down() { _gfx_set_aside(_gfx, _gfx_switched); }
+
+static void _gfx_video_up() {
+    _GfxData *was = _gfx_take_back(_gfx_switched);
+    if (!was) return;  // it was down already
+    gfx_init();
+    _GfxData &now = *_gfx;
+    now.view = was->view;
+    now.orient = was->orient;
+    now.scale = was->scale;
+    now.focus_rect = was->focus_rect;
+    now.img_names = std::move(was->img_names);
+    std::copy(was->imgs, was->imgs + GFX_IMG_MAX, now.imgs);
+    now.img_count = was->img_count;
+    now.tex_names = std::move(was->tex_names);
+    std::copy(was->texs, was->texs + GFX_TEX_MAX, now.texs);
+    now.tex_count = was->tex_count;
+    now.tex_files = std::move(was->tex_files);
+    now.tex_lost.assign(now.tex_files.size(), 1);
+    for (GfxTex &t : now.texs) t.glname = 0;
+    gfx_color(was->tint[0], was->tint[1], was->tint[2], was->tint[3]);
+    delete was;
+}
+
 void gfx_init() {
     gfx_target_end();  // drawing goes back to the window before the state goes
     delete _gfx;
     _gfx = new _GfxData();
+    _driver_video_layer(DRIVER_LAYER_GFX, _gfx_video_down, _gfx_video_up);
 
     glEnable(GL_TEXTURE_2D);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -565,6 +601,8 @@ int gfx_tex_load(const char *name) {
     t.index = n;
     var fname = _gfx_member(*entry, "fname");
     t.glname = driver_tex_load(fname.c_str());
+    if (_gfx->tex_files.size() <= (size_t)n) _gfx->tex_files.resize((size_t)n + 1);
+    _gfx->tex_files[(size_t)n] = fname.c_str();
     var rect = _gfx_member(*entry, "rect");
     t.rect = _gfx_json_rect(rect);
     _gfx->tex_count++;
@@ -638,6 +676,10 @@ const char *gfx_unreadable(const char *name) {
 
 unsigned gfx_tex_get_id(int tex) {
     if (!_gfx || tex <= 0 || tex >= _gfx->tex_count) return 0;
+    if ((size_t)tex < _gfx->tex_lost.size() && _gfx->tex_lost[(size_t)tex]) {
+        _gfx->tex_lost[(size_t)tex] = 0;
+        _gfx->texs[tex].glname = driver_tex_load(_gfx->tex_files[(size_t)tex].c_str());
+    }
     return _gfx->texs[tex].glname;
 }
 

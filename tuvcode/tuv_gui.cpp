@@ -8,7 +8,7 @@
 // and constructors.
 //
 // Sections (grep -n '\[SECTION\]'): Widget; Container; Box; Button; Label;
-// Theme.
+// TextField; Theme.
 #include "tuv_gui.h"
 
 #include <GL/gl.h>
@@ -310,16 +310,22 @@ void Box::_align() {
 // ---------------------------------------------------------------------------
 // [SECTION] Button
 
+// A stock look's face: padding (vertical, horizontal), a 1-unit border of
+// the colour, the background and white text.
+static void _gui_face(StyleData &b, int pad_v, int pad_h, int border, int background) {
+    b.padding_top = b.padding_bottom = pad_v;
+    b.padding_left = b.padding_right = pad_h;
+    b.border_top = b.border_right = b.border_bottom = b.border_left = 1;
+    b.border_color = border;
+    b.background = background;
+    b.color = 0xFFFFFF;
+}
+
 StyleSheet button_style() {
     StyleSheet s;
     StyleData &b = s.base;
     b.align_x = b.align_y = 0;
-    b.padding_top = b.padding_bottom = 4;
-    b.padding_left = b.padding_right = 8;
-    b.border_top = b.border_right = b.border_bottom = b.border_left = 1;
-    b.border_color = 0x9090C0;
-    b.background = 0x384078;
-    b.color = 0xFFFFFF;
+    _gui_face(b, 4, 8, 0x9090C0, 0x384078);
     b.image_color = 0xD0D0D0;
     s.hover.background = 0x5868B8;
     s.hover.border_color = 0xE0E8FF;
@@ -403,6 +409,151 @@ void Label::resize() {
     int width = sheet.current.width;
     cw = width != UNSET ? width : (int)font_get_width(font, text.c_str());
     ch = (int)font_get_height(font, text.c_str(), (float)cw);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] TextField
+
+enum {
+    TEXT_FIELD_BLINK = 30,    // logic steps the caret is shown, then as many hidden
+    TEXT_FIELD_CARET_W = 1,   // caret width in canvas units
+    TEXT_FIELD_UTF8_MAX = 4,  // bytes of one character
+};
+
+StyleSheet text_field_style() {
+    StyleSheet s;
+    _gui_face(s.base, 3, 4, 0x808080, 0x202028);
+    s.focus.border_color = 0xE0E8FF;
+    s.focus_hover = s.focus;
+    return s;
+}
+
+// The code point as UTF-8 into out (at least 4 bytes); its length, 0 for
+// what is no character (a surrogate, beyond U+10FFFF).
+static int _text_utf8(int c, char *out) {
+    if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    if (c < 0x80) {
+        out[0] = (char)c;
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = (char)(0xC0 | (c >> 6));
+        out[1] = (char)(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = (char)(0xE0 | (c >> 12));
+        out[1] = (char)(0x80 | ((c >> 6) & 0x3F));
+        out[2] = (char)(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = (char)(0xF0 | (c >> 18));
+    out[1] = (char)(0x80 | ((c >> 12) & 0x3F));
+    out[2] = (char)(0x80 | ((c >> 6) & 0x3F));
+    out[3] = (char)(0x80 | (c & 0x3F));
+    return 4;
+}
+
+static bool _text_continuation(char c) { return ((unsigned char)c & 0xC0) == 0x80; }
+
+// The start of the character before / after byte offset i.
+static size_t _text_prev(const std::string &t, size_t i) {
+    while (i > 0 && _text_continuation(t[--i])) {}
+    return i;
+}
+
+static size_t _text_next(const std::string &t, size_t i) {
+    if (i < t.size()) i++;
+    while (i < t.size() && _text_continuation(t[i])) i++;
+    return i;
+}
+
+static int _text_count(const std::string &t) {
+    int n = 0;
+    for (char c : t) n += !_text_continuation(c);
+    return n;
+}
+
+TextField::TextField(Font f, int max, int v, const StyleSheet &look) : font(f), max_chars(max > 0 ? max : 1) {
+    value = v;
+    _button_look(sheet, look);
+}
+
+const char *TextField::get_value_s() { return text.c_str(); }
+
+void TextField::set_value_s(const char *v) {
+    text = v ? v : "";
+    size_t end = 0;
+    for (int n = 0; n < max_chars && end < text.size(); n++) end = _text_next(text, end);
+    text.resize(end);
+    caret = text.size();
+    blink = 0;
+}
+
+int TextField::chars() const { return _text_count(text); }
+
+int TextField::event(Event *e) {
+    switch (e->type) {
+    case DRIVER_EVENT_FOCUS:
+        driver_keyboard_show();
+        blink = 0;
+        break;
+    case DRIVER_EVENT_BLUR:
+        driver_keyboard_hide();
+        break;
+    case DRIVER_EVENT_TEXT: {
+        char bytes[TEXT_FIELD_UTF8_MAX];
+        int n = e->unicode >= ' ' && e->unicode != 0x7F ? _text_utf8(e->unicode, bytes) : 0;
+        if (n == 0 || chars() >= max_chars) return 0;
+        text.insert(caret, bytes, (size_t)n);
+        caret += (size_t)n;
+        blink = 0;
+        return 0;
+    }
+    case DRIVER_EVENT_KEY_DOWN: {
+        size_t before = caret;
+        switch (e->key) {
+        case DRIVER_KEY_BACKSPACE:
+            caret = _text_prev(text, caret);
+            text.erase(caret, before - caret);
+            break;
+        case DRIVER_KEY_DELETE: text.erase(caret, _text_next(text, caret) - caret); break;
+        case DRIVER_KEY_LEFT: caret = _text_prev(text, caret); break;
+        case DRIVER_KEY_RIGHT: caret = _text_next(text, caret); break;
+        case DRIVER_KEY_HOME: caret = 0; break;
+        case DRIVER_KEY_END: caret = text.size(); break;
+        case DRIVER_KEY_RETURN: return value;
+        default: return Widget::event(e);
+        }
+        blink = 0;
+        return 0;
+    }
+    default:
+        break;
+    }
+    return Widget::event(e);
+}
+
+void TextField::loop() { blink = (blink + 1) % (2 * TEXT_FIELD_BLINK); }
+
+void TextField::paint() {
+    const StyleData &s = sheet.current;
+    int color = style_get(s.color, STYLE_DEFAULT_COLOR);
+    float before = font_get_width(font, text.substr(0, caret).c_str());
+    // a text wider than the field slides left to keep the caret in view
+    float shift = before + TEXT_FIELD_CARET_W > cw ? before + TEXT_FIELD_CARET_W - cw : 0;
+    _gui_color(color, 255);
+    font_draw(font, text.c_str(), -shift, 0, before + font_get_width(font, text.c_str() + caret) + 1, FONT_ALIGN_LEFT);
+    _gui_color_reset();
+    if (sheet.focused && blink < TEXT_FIELD_BLINK)
+        gfx_fill((unsigned)color, (int)(before - shift), 0, TEXT_FIELD_CARET_W, ch);
+}
+
+void TextField::resize() {
+    int width = sheet.current.width;
+    int height = sheet.current.height;
+    cw = width != UNSET ? width : max_chars * (int)font_get_width(font, "M") + TEXT_FIELD_CARET_W;
+    ch = height != UNSET ? height : (int)font_get_height(font, nullptr, 0);
 }
 
 // ---------------------------------------------------------------------------

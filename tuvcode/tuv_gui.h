@@ -11,8 +11,8 @@
 /// canvas units, after gfx_event_correct) goes to root->event(&e), whose
 /// answer is 0 or the value of the widget clicked, pressed or moved over.
 /// The root itself is never themed. A container owns (deletes) its children.
-// Sections (grep -n '\[SECTION\]'): Style sheet; Widgets; Button; Table
-// layout.
+// Sections (grep -n '\[SECTION\]'): Style sheet; Widgets; Button;
+// TextField; Table layout.
 #pragma once
 #include <string>
 #include <vector>
@@ -287,6 +287,42 @@ public:
     void paint() override;         ///< hands the look's colours to the content
     using Box::resize;
     void resize(int w, int h) override;  ///< the offer is taken only with fill
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] TextField
+
+/// The stock look of a TextField: a dark face with a grey border and white
+/// text, the border lighter while the field has the keyboard; the caret
+/// takes the text colour.
+StyleSheet text_field_style();
+
+/// A one-line text field. A press on it gives it the keyboard (and opens
+/// the soft keyboard in the browser, closed again when it loses it); it
+/// then takes DRIVER_EVENT_TEXT characters at the caret, up to max_chars
+/// characters, and the keys Backspace, Delete, Left, Right, Home and End.
+/// Return answers value (a name typed and confirmed). The text is UTF-8; a
+/// text longer than the field shows its end, where the caret is. Its size:
+/// the style's width (unset: max_chars wide letters) and height (unset: the
+/// font's).
+class TextField : public Widget {
+public:
+    Font font;           ///< font index
+    std::string text;    ///< the text, UTF-8
+    size_t caret = 0;    ///< byte offset of the caret in text, at a character's start
+    int max_chars;       ///< most characters the field takes (at least 1)
+    int blink = 0;       ///< logic steps since the caret last moved: it blinks
+
+    /// An empty field; value is answered to Return.
+    TextField(Font font, int max_chars, int value = 0, const StyleSheet &look = text_field_style());
+    const char *get_value_s() override;      ///< the text
+    void set_value_s(const char *v) override;  ///< replaces the text (cut to max_chars), caret at its end
+    int chars() const;                       ///< characters in text
+    int event(Event *e) override;
+    void loop() override;   ///< the caret's blink
+    void paint() override;
+    using Widget::resize;
+    void resize() override;
 };
 
 // ---------------------------------------------------------------------------

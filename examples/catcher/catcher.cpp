@@ -1,12 +1,14 @@
 // Example 4: Catcher, a small complete game. Stars fall; catch them in the
-// basket. Move it with the Left and Right arrow keys or with the mouse.
+// basket. Move it with the Left and Right arrow keys, with the mouse or a
+// finger, or with a gamepad's stick or d-pad (A or Start begins a round).
 // Three stars missed and the round is over; the best score is kept in the
 // player's document folder and shown on the title screen.
 //
 // What it shows: a game in one frame function (events, logic steps, paint),
-// held keys, the pointer, a GUI button, a sound effect, looping music, and a
-// document saved with driver_doc_save. Escape ends a round, and quits from
-// the title screen (a browser tab stays open).
+// held keys, the pointer, a gamepad, a GUI button, full screen (F switches),
+// a sound effect, looping music, and a document saved with driver_doc_save.
+// Escape ends a round, and quits from the title screen (a browser tab stays
+// open).
 //
 // The pictures and sounds come from data/, made by make_data.py; data.json
 // names them.
@@ -27,6 +29,7 @@ static const int STAR_SIZE = 24;         // a star's drawn size
 static const int BASKET_W = 64, BASKET_H = 32;
 static const int BASKET_Y = CANVAS_H - BASKET_H - 4;  // the basket's top edge
 static const float BASKET_SPEED = 4;     // units per step while an arrow key is held
+static const float STICK_DEAD_ZONE = 0.2f;  // a gamepad stick's slack around its centre
 static const int SPAWN_STEPS = 50;       // a new star every 50 steps (60 steps a second)
 static const int LIVES = 3;              // stars that may be missed
 static const char *BEST_FILE = "best.txt";  // in the player's document folder
@@ -149,6 +152,13 @@ static void step_round() {
 
     if (driver_key_held(DRIVER_SYM_LEFT)) basket_x -= BASKET_SPEED;
     if (driver_key_held(DRIVER_SYM_RIGHT)) basket_x += BASKET_SPEED;
+    // every gamepad steers: the d-pad at full speed, the stick as far as it is pushed
+    for (int pad = 0; pad < DRIVER_PAD_MAX; pad++) {
+        if (driver_pad_button(pad, DRIVER_PAD_LEFT)) basket_x -= BASKET_SPEED;
+        if (driver_pad_button(pad, DRIVER_PAD_RIGHT)) basket_x += BASKET_SPEED;
+        float stick = driver_pad_axis(pad, DRIVER_AXIS_LX);
+        if (stick < -STICK_DEAD_ZONE || stick > STICK_DEAD_ZONE) basket_x += stick * BASKET_SPEED;
+    }
     if (basket_x < BASKET_W / 2) basket_x = BASKET_W / 2;
     if (basket_x > CANVAS_W - BASKET_W / 2) basket_x = CANVAS_W - BASKET_W / 2;
 
@@ -193,7 +203,8 @@ static void paint_round() {
 
 static void paint_title() {
     font_draw(font, "Catcher", 0, 40, CANVAS_W, FONT_ALIGN_CENTER);
-    font_draw(font, "Catch the falling stars: arrow keys or mouse.", 40, 64, CANVAS_W - 80, FONT_ALIGN_CENTER);
+    font_draw(font, "Catch the falling stars: arrow keys, mouse or gamepad. F: full screen.", 32, 64,
+              CANVAS_W - 64, FONT_ALIGN_CENTER);
     char text[64];
     if (played)
         snprintf(text, sizeof text, "Score %d    Best %d", score, best);
@@ -217,16 +228,28 @@ static bool frame() {
             driver_set_size((int)e.w, (int)e.h);
             fit_canvas();
         }
+        // F switches full screen (in a browser, from the key's own gesture).
+        // The framework makes the window again and keeps the pictures, fonts
+        // and their indices; the canvas is fitted to the new size.
+        if (e.type == DRIVER_EVENT_KEY_DOWN && e.sym == DRIVER_SYM_F && !e.mods) {
+            driver_fullscreen_set(!driver_fullscreen());
+            printf("Full screen: %d\n", driver_fullscreen());
+            fflush(stdout);
+        }
+        if (e.type == DRIVER_EVENT_VIDEO_RESET) fit_canvas();
         gfx_event_correct(&e);  // pointer positions: window pixels -> canvas units
 
+        bool pad_start = e.type == DRIVER_EVENT_PAD_DOWN && (e.key == DRIVER_PAD_A || e.key == DRIVER_PAD_START);
         if (screen == TITLE) {
             if (e.type == DRIVER_EVENT_KEY_DOWN && e.key == DRIVER_KEY_ESCAPE) running = false;
             bool enter = e.type == DRIVER_EVENT_KEY_DOWN && e.key == DRIVER_KEY_RETURN;
             int answer = root.event(&e);  // the value of the widget clicked, or 0
-            if (enter || (e.type == DRIVER_EVENT_POINTER_UP && answer == ANSWER_PLAY)) start_round();
+            if (enter || pad_start || (e.type == DRIVER_EVENT_POINTER_UP && answer == ANSWER_PLAY)) start_round();
         } else {
             if (e.type == DRIVER_EVENT_KEY_DOWN && e.key == DRIVER_KEY_ESCAPE) end_round();
-            if (e.type == DRIVER_EVENT_POINTER_MOVE || e.type == DRIVER_EVENT_POINTER_DOWN) basket_x = e.x;
+            // the first finger (which 0) moves the basket as the mouse does
+            if ((e.type == DRIVER_EVENT_POINTER_MOVE || e.type == DRIVER_EVENT_POINTER_DOWN) && e.which == 0)
+                basket_x = e.x;
         }
     }
 

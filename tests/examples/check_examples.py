@@ -157,6 +157,19 @@ class Example:
             time.sleep(0.1)
         fail(self.name + ": no window")
 
+    def new_window(self, width):
+        """The window that replaced this one (a new video mode), once it is
+        width pixels wide."""
+        for _ in range(100):
+            self.window = self._find_window("tuvcode: " + self.name)
+            geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.wid],
+                                 capture_output=True, text=True).stdout
+            g = dict(line.split("=", 1) for line in geo.split())
+            if g.get("WIDTH") == str(width):
+                return
+            time.sleep(0.1)
+        fail("%s: no window %d wide" % (self.name, width))
+
     def shot(self):
         return Shot(self.window)
 
@@ -385,9 +398,18 @@ def check_catcher(args):
     expect(ex.shot().count(0, 100, 320, 180, play_button) > 1000, "catcher: no title screen after the round")
     ex.quit()
     expect(recorded_peak(sound) > 0.02, "catcher: no sound in the mix")
-    # The next start finds the saved best score.
+    # The next start finds the saved best score. F switches to full screen
+    # and back: the title screen is drawn again in the new window.
     again = Example(args, "catcher", home=home.name)
     again.wait_stdout("Best score so far: " + best)
+    screen_w = int(subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True,
+                                  check=True).stdout.split()[0])
+    for state, width in (("1", screen_w), ("0", 320 * SCALE)):
+        subprocess.run(["xdotool", "key", "--window", again.wid, "f"], check=True)
+        again.wait_stdout("Full screen: " + state)
+        again.new_window(width)
+    time.sleep(0.5)
+    expect(again.shot().count(0, 100, 320, 180, play_button) > 1000, "catcher: no title screen after full screen")
     again.quit()
 
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,12 @@ TEST_F(DriverEvents, KeyDownAndUpCarryCharacterAndModifiers) {
     want.unicode = '7';
     want.sym = '7';
     expect_only(roundtrip(key(SDL_KEYDOWN, SDLK_7, KMOD_NONE, '7')), want);
+    Event text{};  // the character typed follows its key
+    text.type = DRIVER_EVENT_TEXT;
+    text.unicode = '7';
+    Event e;
+    ASSERT_EQ(driver_event_poll(&e), 1);
+    expect_only(e, text);
 
     struct { int mod; int bits; } mods[] = {
         {KMOD_LSHIFT, 1}, {KMOD_RSHIFT, 1}, {KMOD_LCTRL, 2}, {KMOD_RCTRL, 2},
@@ -128,6 +135,42 @@ TEST_F(DriverEvents, KeyDownAndUpCarryCharacterAndModifiers) {
         EXPECT_EQ(e.key, 42);
         EXPECT_EQ(e.mods, row.bits) << "SDL mod " << row.mod;
     }
+}
+
+// Text comes from the characters of key presses, one event each after its
+// key: not control characters nor command chords, and a character beyond
+// U+FFFF from its two UTF-16 halves.
+TEST_F(DriverEvents, KeyPressesTypeTextAfterTheirKey) {
+    struct { SDLKey sym; SDLMod mod; Uint16 unicode; } presses[] = {
+        {SDLK_a, KMOD_LSHIFT, 'A'},
+        {SDLK_WORLD_68, KMOD_NONE, 0xE4},        // a Latin-1 letter
+        {SDLK_UNKNOWN, KMOD_NONE, 0x20AC},       // the euro sign from the input method
+        {SDLK_UNKNOWN, KMOD_NONE, 0xD83D},       // U+1F600 in two halves
+        {SDLK_UNKNOWN, KMOD_NONE, 0xDE00},
+        {SDLK_UNKNOWN, KMOD_NONE, 0xDE01},       // a second half alone: nothing
+        {SDLK_BACKSPACE, KMOD_NONE, 8},          // control characters
+        {SDLK_RETURN, KMOD_NONE, 13},
+        {SDLK_DELETE, KMOD_NONE, 127},
+        {SDLK_c, KMOD_LCTRL, 'c'},               // command chords
+        {SDLK_v, KMOD_LMETA, 'v'},
+        {SDLK_f, KMOD_LALT, 'f'},
+        {SDLK_UNKNOWN, KMOD_RALT, 0x20AC},       // AltGr's character of a layout
+        {SDLK_z, KMOD_NONE, 'z'},
+    };
+    for (const auto &p : presses) {
+        SDL_Event s = key(SDL_KEYDOWN, p.sym, p.mod, p.unicode);
+        ASSERT_EQ(SDL_PushEvent(&s), 0);
+    }
+    std::vector<int> keys, text;
+    Event e;
+    while (driver_event_poll(&e)) {
+        if (e.type == DRIVER_EVENT_KEY_DOWN) keys.push_back(e.unicode);
+        if (e.type != DRIVER_EVENT_TEXT) continue;
+        text.push_back(e.unicode);
+        EXPECT_FALSE(keys.empty());
+    }
+    EXPECT_EQ(keys.size(), sizeof presses / sizeof presses[0]);
+    EXPECT_EQ(text, (std::vector<int>{'A', 0xE4, 0x20AC, 0x1F600, 0x20AC, 'z'}));
 }
 
 TEST_F(DriverEvents, PointerButtonsAndMotion) {

@@ -2,7 +2,8 @@
 // resets its video, in the Menu and again and again in play. No page error,
 // the game keeps running and drawing its slime, and the GL objects it makes
 // (counted by wrapping the WebGL context's create and delete calls before
-// the game starts) do not grow from one reset to the next.
+// the game starts) do not grow from one reset to the next. Quick presses
+// each count: the page ends in the mode the last one asked for.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serve, launch, GamePage, Record, sleep, until } from './support.mjs';
@@ -101,5 +102,35 @@ test('Control+F three times in play: the slime is drawn each time and GL objects
   // The first reset in play may still add what play makes once; the next
   // ones must add nothing.
   assert.deepEqual(counts[2], counts[1], `GL objects grew: ${JSON.stringify(counts)}`);
+  assert.deepEqual(game.errors, []);
+});
+
+test('twelve quick Control+F presses each count: the page ends in the mode it started in, and the next one switches', async () => {
+  const inFullScreen = () => game.js(() => !!document.fullscreenElement);
+  // the page's mode once it has stayed the same over 30 frames
+  const settled = async () => {
+    let frames = 0, last = null;
+    await until(async () => {
+      const now = await inFullScreen();
+      frames = now === last ? frames + 1 : 0;
+      last = now;
+      if (frames < 30) await game.js(() => new Promise((r) => requestAnimationFrame(r)));
+      return frames >= 30;
+    }, 20000, 0);
+    return last;
+  };
+  const start = await settled();
+  const resets = () => game.log.filter((l) => l.includes('init_video:')).length;
+  const before = resets();
+  await game.page.keyboard.down('Control');
+  for (let i = 0; i < 12; i++) await game.page.keyboard.press('KeyF', { delay: 15 });
+  await game.page.keyboard.up('Control');
+  assert.ok(await until(() => resets() >= before + 12), `${resets() - before} resets for 12 presses`);
+  assert.equal(resets(), before + 12);
+  assert.equal(await settled(), start, 'not back in the mode it started in');
+  await controlF();
+  assert.equal(await settled(), !start, 'the next press did not switch');
+  await controlF();
+  assert.equal(await settled(), start, 'nor the one after');
   assert.deepEqual(game.errors, []);
 });

@@ -2,6 +2,7 @@
 // Xvfb, read back through driver_event_poll and driver_key_held.
 #include "tuv_driver-private.h"
 #include "tuv_driver.h"
+#include "tuv_gui.h"
 #include "test_support.h"
 
 #include <cstdio>
@@ -94,6 +95,32 @@ TEST_F(DriverInput, Keys) {
         EXPECT_EQ(d.mods, row.mods);
         EXPECT_FALSE(ups.empty());
     }
+}
+
+// Text typed on the keyboard, also beyond ASCII and Latin-1 (a Russian
+// layout's letters), comes as one text event per character after its key,
+// and fills a text field; a command chord types nothing, Backspace takes
+// the last character back.
+TEST_F(DriverInput, TypedTextFillsATextField) {
+    ASSERT_EQ(system("setxkbmap ru"), 0);
+    reopen();
+    drain(100000);
+    xdo("type --delay 30 '\u0436\u0451\u0434'");
+    xdo("key ctrl+b BackSpace");
+    std::vector<Event> got = drain(400000);
+    ASSERT_EQ(system("setxkbmap us"), 0);
+    reopen();
+    std::vector<int> text;
+    for (const Event &e : got)
+        if (e.type == DRIVER_EVENT_TEXT) text.push_back(e.unicode);
+    EXPECT_EQ(text, (std::vector<int>{0x436, 0x451, 0x434}));
+
+    TextField field(0, 10);
+    Event focus = {};
+    focus.type = DRIVER_EVENT_FOCUS;
+    field.event(&focus);
+    for (Event &e : got) field.event(&e);
+    EXPECT_EQ(field.text, "\u0436\u0451");
 }
 
 TEST_F(DriverInput, KeypadDigitsWithNumLock) {
