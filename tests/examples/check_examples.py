@@ -150,10 +150,11 @@ class Example:
             if r.returncode == 0 and r.stdout.split():
                 wid = r.stdout.split()[0]
                 geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid],
-                                     capture_output=True, text=True, check=True).stdout
-                g = dict(line.split("=", 1) for line in geo.split())
-                self.wid = wid
-                return int(g["X"]), int(g["Y"])
+                                     capture_output=True, text=True)
+                if geo.returncode == 0:  # else it went away as it was found: look again
+                    g = dict(line.split("=", 1) for line in geo.stdout.split())
+                    self.wid = wid
+                    return int(g["X"]), int(g["Y"])
             time.sleep(0.1)
         fail(self.name + ": no window")
 
@@ -169,6 +170,17 @@ class Example:
                 return
             time.sleep(0.1)
         fail("%s: no window %d wide" % (self.name, width))
+
+    def key(self, key):
+        """A key sent to the window; when the window found last has just been
+        replaced (a video mode still settling), to the one that replaced it."""
+        for _ in range(20):
+            if subprocess.run(["xdotool", "key", "--window", self.wid, key],
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                return
+            time.sleep(0.1)
+            self.window = self._find_window("tuvcode: " + self.name)
+        fail("%s: could not send %s to its window" % (self.name, key))
 
     def shot(self):
         return Shot(self.window)
@@ -405,7 +417,7 @@ def check_catcher(args):
     screen_w = int(subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True,
                                   check=True).stdout.split()[0])
     for state, width in (("1", screen_w), ("0", 320 * SCALE)):
-        subprocess.run(["xdotool", "key", "--window", again.wid, "f"], check=True)
+        again.key("f")
         again.wait_stdout("Full screen: " + state)
         again.new_window(width)
     time.sleep(0.5)
