@@ -27,7 +27,7 @@
 // Never touches SDL audio.
 //
 // Sections: state record · helpers (decoding, playbacks, streams, refill,
-// device, worker) · lifetime · samples · streams · loopback seam.
+// device, worker) · lifetime · samples · streams · quiet seam · loopback seam.
 #include "tuv_driver-openal.h"
 
 #include "tuv_driver-decode.h"
@@ -135,6 +135,7 @@ struct _AudioData {
     std::condition_variable changed;      // signals the end of the open, a reader's return and the worker's quit
     bool opening;                         // the worker is still opening the device
     bool quitting;                        // the worker is to stop
+    unsigned long passes;                 // refill passes the worker has finished
     std::thread worker;                   // opens the device, then refills streams; not joinable without threads
     _AudioBatch batch;                    // the calling thread's decoded stream frames (the worker has its own)
 };
@@ -451,6 +452,8 @@ static void _audio_work(_AudioData *a) {
     a->changed.notify_all();
     while (a->engine && !a->quitting) {
         _audio_refill(a, hold, &batch);
+        a->passes++;
+        a->changed.notify_all();
         a->changed.wait_for(hold, std::chrono::milliseconds(AUDIO_SERVICE_MS), [a] { return a->quitting; });
     }
 }
@@ -752,6 +755,19 @@ float driver_audio_stream_len(int id) {
     _AudioStream *s = _audio_stream(a, id, "stream_len");
     if (!s || s->frames < 0) return 1.0f;
     return (float)((int)(s->frames * 1000 / s->rate) / 1000.0);
+}
+
+// ---- quiet seam ----------------------------------------------------------------------
+
+void _driver_audio_quiet(void (*fn)(void *), void *arg) {
+    std::unique_lock<std::mutex> hold;
+    _AudioData *a = _audio_hold(hold);
+    if (a && a->worker.joinable()) {
+        // the pass under way at the call may have begun before it: the next one ends after
+        unsigned long seen = a->passes;
+        a->changed.wait(hold, [a, seen] { return a->passes >= seen + 2 || !a->engine || a->quitting; });
+    }
+    fn(arg);
 }
 
 // ---- loopback seam -------------------------------------------------------------------
