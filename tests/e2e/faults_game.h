@@ -151,7 +151,7 @@ public:
     }
 
     // Closes the window and waits for the exit status.
-    int quit() { return close_window() ? wait_exit() : (kill9(), -1); }
+    int quit() { return e2e::close_until([&] { return !alive(); }) ? wait_exit() : (kill9(), -1); }
 
     void kill9() {
         if (pid_ > 0 && !exited_) {
