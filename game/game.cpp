@@ -46,6 +46,7 @@ enum {
     GAME_WINDOW_H = 768,
     GAME_STEPS_PER_SECOND = 60,
     GAME_DEFAULT_VOLUME = 50,
+    GAME_MAX_VOLUME = 100,  // settings' volumes run from 0 (silent) to this
     GAME_REASON_SIZE = 96,  // why a loaded document cannot be used
     GAME_NOTICE_SIZE = 128, // the line the screens show when this copy cannot save
     GAME_ASIDE_SIZE = 384,  // the lines saying which documents were set aside
@@ -392,6 +393,9 @@ void Game::load() {
         settings.music_volume = GAME_DEFAULT_VOLUME;
         settings.sound_volume = GAME_DEFAULT_VOLUME;
     }
+    // a damaged file's volume is brought into range, never handed on as it is
+    settings.music_volume = std::clamp<int32_t>(settings.music_volume, 0, GAME_MAX_VOLUME);
+    settings.sound_volume = std::clamp<int32_t>(settings.sound_volume, 0, GAME_MAX_VOLUME);
     if (settings.spare == 0) settings.spare = -1;
     settings.fullscreen = 1;  // every start is in full screen
     settings.valid = 1;

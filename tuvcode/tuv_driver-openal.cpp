@@ -30,7 +30,7 @@
 //
 // Sections (grep -n '\[SECTION\]'): State record; Helpers: decoding;
 // Helpers: playbacks; Helpers: streams; Helpers: refill; Helpers: device;
-// Helpers: worker; Lifetime; Samples; Streams; Loopback seam.
+// Helpers: worker; Lifetime; Samples; Streams; Quiet seam; Loopback seam.
 #include "tuv_audio.h"
 
 #include "tuv_driver-decode.h"
@@ -137,6 +137,7 @@ struct _AudioData {
     std::condition_variable changed;      // signals the end of the open, a reader's return and the worker's quit
     bool opening;                         // the worker is still opening the device
     bool quitting;                        // the worker is to stop
+    unsigned long passes;                 // refill passes the worker has finished
     std::thread worker;                   // opens the device, then refills streams; not joinable without threads
     _AudioBatch batch;                    // the calling thread's decoded stream frames (the worker has its own)
 };
@@ -479,6 +480,8 @@ static void _audio_work(_AudioData *a) {
     a->changed.notify_all();
     while (a->engine && !a->quitting) {
         _audio_refill(a, hold, &batch);
+        a->passes++;
+        a->changed.notify_all();
         a->changed.wait_for(hold, std::chrono::milliseconds(AUDIO_SERVICE_MS), [a] { return a->quitting; });
     }
 }
@@ -855,6 +858,20 @@ float driver_audio_stream_len(int id) {
     _AudioStream *s = _audio_stream(a, id, "stream_len");
     if (!s || s->frames < 0) return 1.0f;
     return (float)((int)(s->frames * 1000 / s->rate) / 1000.0);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Quiet seam
+
+void _driver_audio_quiet(void (*fn)(void *), void *arg) {
+    std::unique_lock<std::mutex> hold;
+    _AudioData *a = _audio_hold(hold);
+    if (a && a->worker.joinable()) {
+        // the pass under way at the call may have begun before it: the next one ends after
+        unsigned long seen = a->passes;
+        a->changed.wait(hold, [a, seen] { return a->passes >= seen + 2 || !a->engine || a->quitting; });
+    }
+    fn(arg);
 }
 
 // ---------------------------------------------------------------------------

@@ -360,6 +360,12 @@ int _driver_audio_get_ticks();
 // the driver's event poll calls it. Does nothing while the worker runs.
 void _driver_audio_pump();
 
+// Audio test seam, quiet device: waits until the worker has finished a whole
+// refill pass begun after the call (at once without a worker or an engine),
+// then runs fn(arg) with the device's lock held: meanwhile no other thread
+// of the device decodes, queues or allocates.
+void _driver_audio_quiet(void (*fn)(void *), void *arg);
+
 // Audio test seam, offline rendering: starts the device on OpenAL Soft's
 // loopback device (stereo, 32-bit float at `rate` Hz, no HRTF) instead of the
 // default output; the mix is then rendered only by _driver_audio_render. Does

@@ -153,8 +153,26 @@ static void _driver_video_pause(int starts) {
     if (!_driver_platform_paces_frames()) SDL_Delay((unsigned)(DRIVER_VIDEO_RETRY_MS * starts));
 }
 
-// Stops (unless freshly started) and starts the video subsystem. A start
-// that fails (the display busy under load) is tried again after a pause.
+// True once the video subsystem runs, after the start just made: while it
+// does not, the start is tried again after a pause (the display busy under
+// load, or its server in the middle of a reset), DRIVER_VIDEO_STARTS tries
+// in all. The compat layer answers a start made after a failed one with
+// success but starts nothing until video is stopped: a failed try is
+// stopped, and only SDL_WasInit tells. SDL's reason for the last failure
+// goes into why.
+static bool _driver_video_started(std::string *why) {
+    for (int i = 1;; i++) {
+        if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+        *why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (i >= DRIVER_VIDEO_STARTS) return false;
+        _driver_video_pause(i);
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+// Stops (unless freshly started) and starts the video subsystem; only a
+// start that never came is told.
 static void _driver_video_restart() {
     if (_driver->video.fresh) {
         _driver->video.fresh = false;
@@ -164,11 +182,9 @@ static void _driver_video_restart() {
     _driver_video_hold_input();
     _driver_video_drop_textures();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    for (int i = 1; i <= DRIVER_VIDEO_STARTS; i++) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
-        driver_log(DRIVER_LOG_ERRORS, "SDL video start failed: %s\n", SDL_GetError());
-        if (i < DRIVER_VIDEO_STARTS) _driver_video_pause(i);
-    }
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    std::string why;
+    if (!_driver_video_started(&why)) driver_log(DRIVER_LOG_ERRORS, "SDL video start failed: %s\n", why.c_str());
 }
 
 static int _driver_gl_attr(SDL_GLattr attr) {
@@ -430,8 +446,9 @@ void driver_init() {
     _driver->aspect = 1.0f;
 
     _driver_platform_init();
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0)
-        driver_log(DRIVER_LOG_ERRORS, "SDL_Init failed: %s\n", SDL_GetError());
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+    std::string why;  // a start refused now and then (the display busy) is tried again
+    if (!_driver_video_started(&why)) driver_log(DRIVER_LOG_ERRORS, "SDL_Init failed: %s\n", why.c_str());
     _driver->video.fresh = SDL_WasInit(SDL_INIT_VIDEO) != 0;
 
     const SDL_version *linked = SDL_Linked_Version();

@@ -151,7 +151,7 @@ public:
     }
 
     // Closes the window and waits for the exit status.
-    int quit() { return close_window() ? wait_exit() : (kill9(), -1); }
+    int quit() { return e2e::close_until([&] { return !alive(); }) ? wait_exit() : (kill9(), -1); }
 
     void kill9() {
         if (pid_ > 0 && !exited_) {
@@ -173,32 +173,42 @@ private:
 };
 
 // An X server of our own (a screen size of our choosing, or one to kill);
-// DISPLAY points at it while the object lives.
+// DISPLAY points at it while the object lives. The server takes the first
+// free display itself (-displayfd: no race with servers started meanwhile by
+// other tests) and never resets when its last client leaves (-noreset: the
+// readiness check's own client would otherwise make the game's start meet
+// a server in the middle of a reset).
 class PrivateX {
 public:
     explicit PrivateX(const char *screen) {
         old_ = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-        // the first display number with no server (nor a stale lock)
-        int n = 40;
-        while (n < 200 && (testsupport::file_exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                           testsupport::file_exists("/tmp/.X" + std::to_string(n) + "-lock")))
-            n++;
-        std::string name = ":" + std::to_string(n);
-        const char *argv[] = {"Xvfb", name.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr};
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        const char *argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset", nullptr};
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
         int rc = posix_spawnp(&pid_, "Xvfb", &fa, nullptr, (char **)argv, environ);
         posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) return;
-        for (int t = 0; t < 200; t++) {  // ready once a client gets in
-            if (Display *d = XOpenDisplay(name.c_str())) {
-                XCloseDisplay(d);
-                display_ = name;
-                setenv("DISPLAY", display_.c_str(), 1);
-                return;
-            }
-            sleep_ms(50);
+        close(fds[1]);
+        if (rc != 0) {
+            pid_ = 0;
+            close(fds[0]);
+            return;
+        }
+        // the number comes once the server listens; end of file if it failed
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        std::string name = ":" + number;
+        if (Display *d = XOpenDisplay(name.c_str())) {
+            XCloseDisplay(d);
+            display_ = name;
+            setenv("DISPLAY", display_.c_str(), 1);
         }
     }
     ~PrivateX() {

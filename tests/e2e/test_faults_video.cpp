@@ -166,14 +166,19 @@ TEST_F(VideoFaults, QuickPressesEachSwitchOnce) {
     EXPECT_EQ(game.quit(), 0) << game.log();
 }
 
-// A display that offers no stencil buffer: the game still shows the slime.
-TEST_F(VideoFaults, WithoutAStencilTheSlimeIsStillSeen) {
-    setenv("LD_PRELOAD", NO_STENCIL_LIB, 1);
+// Starts the game with a shim preloaded.
+void start_with(Session &game, const char *shim) {
+    setenv("LD_PRELOAD", shim, 1);
     std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
     setenv("ASAN_OPTIONS", (asan + ":verify_asan_link_order=0").c_str(), 1);  // the shim comes first
     game.start();
     unsetenv("LD_PRELOAD");
     setenv("ASAN_OPTIONS", asan.c_str(), 1);
+}
+
+// A display that offers no stencil buffer: the game still shows the slime.
+TEST_F(VideoFaults, WithoutAStencilTheSlimeIsStillSeen) {
+    start_with(game, NO_STENCIL_LIB);
     Shot s;
     ASSERT_TRUE(s.grab());
     std::string log = game.log();
@@ -181,6 +186,28 @@ TEST_F(VideoFaults, WithoutAStencilTheSlimeIsStillSeen) {
     EXPECT_NE(log.find("no stencil buffer: each blob is drawn alone"), std::string::npos) << log;
     EXPECT_GT(slime_contrast(s), 40);
     EXPECT_EQ(game.quit(), 0) << game.log();
+}
+
+// A display that refuses the first connections (a server busy, or in the
+// middle of a reset) is waited for: the start says nothing and the window
+// opens. One that refuses every connection fails the start, which says so
+// and opens no window. Never both.
+TEST_F(VideoFaults, ADisplayBusyAtTheStartIsWaitedForAndOneNeverThereIsTold) {
+    setenv("BUSY_DISPLAY_REFUSALS", "3", 1);  // three starts of SDL's video
+    start_with(game, BUSY_DISPLAY_LIB);
+    std::string log = game.log();
+    EXPECT_EQ(log.find("SDL_Init failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SDL video start failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("res: 1\n"), std::string::npos) << log;
+    EXPECT_EQ(game.quit(), 0) << game.log();
+
+    setenv("BUSY_DISPLAY_REFUSALS", "1000000", 1);
+    Session never(home);
+    start_with(never, BUSY_DISPLAY_LIB);
+    unsetenv("BUSY_DISPLAY_REFUSALS");
+    log = never.log();
+    EXPECT_NE(log.find("SDL_Init failed: x11 not available\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("res: 1\n"), std::string::npos) << log;
 }
 
 }  // namespace

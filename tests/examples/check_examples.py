@@ -553,7 +553,8 @@ def check_installed_package(args, deb):
         expect(shutil.which("catcher", path="/usr/games") == "/usr/games/catcher", "package: no /usr/games/catcher")
         home = tempfile.TemporaryDirectory()
         ex = Example(args, "catcher", home=home.name, program="catcher",
-                     env={"PATH": "/usr/games:" + os.environ["PATH"], "ALSOFT_DRIVERS": "null"})
+                     env={"PATH": "/usr/games:" + os.environ["PATH"], "ALSOFT_DRIVERS": "null",
+                          "TUV_LOG": "debug"})  # the lines saying where each file was loaded from
         ex.wait_stdout("Best score so far: 0")
         ex.err.seek(0)
         expect("loaded /opt/catcher/Resources/" in ex.err.read(), "package: no data from /opt/catcher/Resources")

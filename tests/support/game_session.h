@@ -111,6 +111,18 @@ inline bool request_close(const char *title = "GLORPS") {
     return w != 0;
 }
 
+// The close request sent until done() holds (the run has ended): one sent
+// while the game replaces its window finds no window, or the old one, and
+// is lost. False when done() did not come within timeout_ms (a hang guard).
+template <class Done> bool close_until(Done done, int timeout_ms = 20000) {
+    for (int t = 0; t < timeout_ms; t += 20) {
+        if (t % 500 == 0) request_close();
+        if (done()) return true;
+        sleep_ms(20);
+    }
+    return done();
+}
+
 // The canvas of the mapped window titled GLORPS, fitted as the game fits it
 // (uniform scale, centred); scale 0 when there is no such window.
 inline Canvas find_canvas() {
@@ -484,7 +496,7 @@ public:
     // The window manager's close request, as a title-bar close sends it: the
     // game saves and ends without any key reaching the screen.
     int close() {
-        return request_close() ? wait_exit() : -1;
+        return close_until([&] { return !alive(); }) ? wait_exit() : -1;
     }
 
     // Waits until the log holds text at least count times.

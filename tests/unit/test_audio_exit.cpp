@@ -3,7 +3,7 @@
 // may still be opening). Each ends cleanly, run after run: the exit code it
 // chose, no abort, and no OpenAL complaint about a device left open. The
 // probes are this same executable started with --probe MODE (OpenAL Soft's
-// null backend, no display).
+// null backend, SDL's dummy video).
 #include "test_audio_fixture.h"
 #include "test_support.h"
 #include "tuv_driver.h"
@@ -47,18 +47,20 @@ int probe(const char *mode, const char *music) {
     return 0;  // "return"
 }
 
-// Starts the probe with OpenAL Soft's null backend and no display.
-// Starts the probe with OpenAL Soft's null backend and no display; its
-// standard error goes to log. The child's id; -1 when it cannot start.
+// Starts the probe with OpenAL Soft's null backend and no display (SDL's
+// dummy video: a start without a display would wait for one); its standard
+// error goes to log. The child's id; -1 when it cannot start.
 pid_t start_probe(const std::string &self, const char *mode, const std::string &music, const std::string &log) {
     std::vector<std::string> env;
     for (char **e = environ; *e; e++) {
         std::string v = *e;
-        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 || v.rfind("ALSOFT_", 0) == 0)
+        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 || v.rfind("ALSOFT_", 0) == 0 ||
+            v.rfind("SDL_VIDEODRIVER=", 0) == 0)
             continue;
         env.push_back(v);
     }
     env.push_back("ALSOFT_DRIVERS=null");
+    env.push_back("SDL_VIDEODRIVER=dummy");
     std::vector<char *> envp, argv;
     for (std::string &v : env) envp.push_back(&v[0]);
     envp.push_back(nullptr);

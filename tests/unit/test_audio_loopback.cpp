@@ -4,6 +4,10 @@
 #include "test_audio_fixture.h"
 #include "test_support.h"
 
+#include <AL/al.h>
+
+#include <algorithm>
+
 using namespace audiotest;
 using testsupport::capture_stderr;
 using testsupport::TempDir;
@@ -84,6 +88,43 @@ TEST_F(AudioLoopback, VolumeZeroIsSilent) {
     driver_audio_stream_volume(s, 0.0f);
     render(0.05);  // the gain change ramps over a few milliseconds
     EXPECT_LT(render(0.1).both(), SILENT);
+}
+
+// The gains the device has given the engine's live playbacks (OpenAL
+// sources of the current context, numbered from 1), loudest first.
+std::vector<float> gains() {
+    std::vector<float> out;
+    for (ALuint source = 1; source <= 64; source++) {
+        if (!alIsSource(source)) continue;
+        float g = -1;
+        alGetSourcef(source, AL_GAIN, &g);
+        out.push_back(g);
+    }
+    std::sort(out.rbegin(), out.rend());
+    return out;
+}
+
+// Volumes outside 0..1 reach the engine within it. Above 1 the engine would
+// keep the gain as given (today it caps only while mixing); below 0 it
+// refuses the call and keeps the gain before, so a sample would start at
+// full volume and a stream stay as loud as it was.
+TEST_F(AudioLoopback, VolumesReachTheEngineWithinZeroToOne) {
+    ASSERT_TRUE(write_tone(dir.file("tone.wav"), 2.0));
+    int id = sample(dir.file("tone.wav"));
+    int s = stream(dir.file("tone.wav"));
+    struct { float volume, gain; } cases[] = {{5.0f, 1.0f}, {1.0f, 1.0f}, {0.25f, 0.25f}, {-1.0f, 0.0f}, {NAN, 0.0f}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.volume);
+        // pan -1: the first playback takes the whole volume, the second none
+        driver_audio_sample_play(id, c.volume, -1.0f);
+        play(s, c.volume, 0.0f);
+        EXPECT_EQ(gains(), (std::vector<float>{c.gain, c.gain, 0.0f}));
+        driver_audio_stream_volume(s, 0.5f);
+        driver_audio_stream_volume(s, c.volume);
+        EXPECT_EQ(gains(), (std::vector<float>{c.gain, c.gain, 0.0f}));
+        if (c.gain == 0.0f) EXPECT_LT(render(0.2).both(), SILENT);
+        driver_audio_stream_stop(s);
+    }
 }
 
 // A replay stops both playbacks of the previous play. The replay comes a whole

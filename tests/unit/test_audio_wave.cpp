@@ -1,7 +1,8 @@
 // The device's real start-up path (the default device) with OpenAL Soft's
 // wave backend as the sound card: the mix is written to a WAV file in real
 // time, as scripts/audio-capture arranges for the whole game. Also: a slow
-// sample load while the music plays leaves no gap in it.
+// sample load while the music plays leaves no gap in it, and a stream moved
+// over and over while the worker refills it shares its decoder safely.
 #include "test_audio_fixture.h"
 #include "test_support.h"
 
@@ -141,6 +142,38 @@ TEST(AudioWaveDevice, SlowSampleLoadLeavesNoGapInTheMusic) {
     size_t quiet = 0;
     for (size_t i = first; i < last; i++) quiet += levels[i] < AUDIBLE;
     EXPECT_EQ(quiet, 0u) << "of " << last - first << " windows between the music's start and stop";
+}
+
+// A stream moved, paused, resumed and stopped over and over while the worker
+// refills it. Each side takes the stream's decoder out of its slot to decode
+// without the lock; the other waits for it to come back. ThreadSanitizer (make
+// tsan) finds any decoding of one decoder on both threads at once: the main
+// thread moves all the time, so every refill of the worker meets a move.
+TEST(AudioWaveDevice, StreamMovedOverAndOverWhileTheWorkerRefillsIt) {
+    const int kRounds = 1000, kCallsBetween = 1000;
+    std::string music = wave.dir.file("moved.ogg");
+    ASSERT_TRUE(write_tone(music, 3.0, 440, 0.5, 0, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2));
+    capture_stderr([] { _driver_audio_init(); });
+    ASSERT_TRUE(_driver_audio_is_init());
+    int s = 0;
+    capture_stderr([&] { s = driver_audio_stream_load(music.c_str(), false); });
+    ASSERT_EQ(s, 1);
+    // the moves' timings quiet, so that a race report reaches the output
+    const int level = driver_log_get_level();
+    driver_log_level(DRIVER_LOG_ERRORS);
+    for (int i = 0; i < kRounds; i++) {
+        float at = (float)((i * 370) % 2900) / 1000.0f;
+        driver_audio_stream_play(s, 1.0f, at);  // a move, and a start
+        driver_audio_stream_stop(s);            // a pause
+        driver_audio_stream_play(s, 0.5f, at);  // resumed where it was put
+        // calls that leave the decoder home: the worker's refill takes it
+        // out between moves as often as it finds it taken
+        for (int k = 0; k < kCallsBetween; k++) driver_audio_stream_volume(s, 1.0f);
+    }
+    driver_audio_stream_stop(s);
+    driver_log_level(level);
+    EXPECT_FLOAT_EQ(driver_audio_stream_len(s), 3.0f);
+    _driver_audio_deinit();
 }
 
 } // namespace

@@ -375,6 +375,27 @@ TEST_F(RecordLoad, SettingsComeOnlyFromTheSettingsFile) {
     }
 }
 
+// A damaged "settings.dat" never makes the music louder than full or gives
+// the mixer a negative volume: each volume is brought into 0-100.
+TEST_F(RecordLoad, VolumesOutsideTheirRangeAreBroughtIntoIt) {
+    Settings s = sample_record()->settings;
+    struct { int32_t music, sound, want_music, want_sound; } cases[] = {
+        {1000, -1, 100, 0},
+        {INT32_MIN, INT32_MAX, 0, 100},
+        {101, 100, 100, 100},
+        {0, 99, 0, 99},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.music) + " " + std::to_string(c.sound));
+        s.music_volume = c.music;
+        s.sound_volume = c.sound;
+        ASSERT_TRUE(write_file(dir.file("settings.dat"), raw(&s, GAME_SETTINGS_SIZE)));
+        load();
+        EXPECT_EQ(game->settings.music_volume, c.want_music);
+        EXPECT_EQ(game->settings.sound_volume, c.want_sound);
+    }
+}
+
 TEST_F(RecordLoad, StampIsWrittenOnceAndKept) {
     load();
     game->save();

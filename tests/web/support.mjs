@@ -41,13 +41,19 @@ export function serve(dir = siteDir) {
 }
 
 // Headless Chromium with a fresh profile, its popup blocker on as shipped;
-// extraArgs are added to its command line.
+// extraArgs are added to its command line. It is given no display: headless
+// needs none, and with the caller's (one gone away, say) its GPU process
+// tries the X server and the pages get no WebGL.
 export async function launch(extraArgs = []) {
   const profile = mkdtempSync(path.join(tmpdir(), 'glorps-chromium-'));
+  const env = { ...process.env };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
   const browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
     userDataDir: profile,
+    env,
     // Desktop Chromium's own audio and popup rules: headless would let a
     // page's audio start by itself, and puppeteer turns the blocker off.
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',

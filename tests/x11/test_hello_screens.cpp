@@ -12,6 +12,7 @@
 
 #include "hello_play.h"
 #include "test_support.h"
+#include "tuv_driver-private.h"
 #include "tuv_font.h"
 #include "tuv_gfx.h"
 #include "tuv_gui.h"
@@ -26,13 +27,23 @@ using testsupport::TempDir;
 
 namespace {
 
-// Bytes held by the heap right now.
+// Bytes held by the heap right now, on every thread.
 size_t heap_in_use() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
     return mallinfo2().uordblks;
 #endif
+}
+
+// The heap once the other threads hold nothing in flight: the picture
+// decoder has ended, and the audio worker has topped up the streams' queues
+// (its own buffers made) and is kept waiting while the heap is read.
+size_t settled_heap_in_use() {
+    _driver_tex_prefetch_clear();
+    size_t bytes = 0;
+    _driver_audio_quiet([](void *out) { *static_cast<size_t *>(out) = heap_in_use(); }, &bytes);
+    return bytes;
 }
 
 Event pointer(int type, float x, float y) {
@@ -258,13 +269,13 @@ TEST_F(Screens, EnteringTheMenuAThousandTimesKeepsNothing) {
         // are taken in as Play would (the decoded pixels are let go)
         gfx_img_load("bg");
         gfx_img_load("cabin");
-        warm = heap_in_use();
+        warm = settled_heap_in_use();
         for (int i = 0; i < 1000; i++) round();
-        after = heap_in_use();
+        after = settled_heap_in_use();
     });
     EXPECT_EQ(game->state, GAME_STATE_PLAY);
     EXPECT_EQ(game->quit, 0);
-    EXPECT_LT((long)after - (long)warm, 16 * 1024) << warm << " -> " << after;
+    EXPECT_LT((long)after - (long)warm, 16 * 1024) << (long)after - (long)warm << ": " << warm << " -> " << after;
     capture_stderr([&] { game->next(GAME_STATE_MENU); });
     EXPECT_EQ(widgets(GAME_STATE_MENU)->items.size(), 2u);
 }
