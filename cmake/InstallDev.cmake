@@ -31,6 +31,7 @@ if(EMSCRIPTEN)
   set(_config_in ${CMAKE_SOURCE_DIR}/cmake/tuvcodeWebConfig.cmake.in)
   set(_path_vars PATH_VARS TUVCODE_WEB_DATA_DIR)
   install(FILES ${CMAKE_SOURCE_DIR}/tuvcode/tuv_driver-web-pre.js ${CMAKE_SOURCE_DIR}/tuvcode/tuv_driver-web-shell.html
+                ${CMAKE_SOURCE_DIR}/tuvcode/tuv_driver-web-data.js ${CMAKE_SOURCE_DIR}/tuvcode/tuv_driver-web-sw.js
           DESTINATION ${TUVCODE_WEB_DATA_DIR} COMPONENT dev)
 else()
   set(_config_in ${CMAKE_SOURCE_DIR}/cmake/tuvcodeConfig.cmake.in)
@@ -41,6 +42,7 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/tuvcodeConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/tuvcodeConfig.cmake ${CMAKE_BINARY_DIR}/tuvcodeConfigVersion.cmake
               ${CMAKE_SOURCE_DIR}/cmake/TuvcodeGame.cmake ${CMAKE_SOURCE_DIR}/cmake/TuvcodeSyncData.cmake
+              ${CMAKE_SOURCE_DIR}/cmake/TuvcodeWebData.py ${CMAKE_SOURCE_DIR}/cmake/TuvcodeWebOffline.py
         DESTINATION ${TUVCODE_CMAKE_DIR} COMPONENT dev)
 
 if(NOT EMSCRIPTEN)

@@ -1,5 +1,6 @@
 # tuvcode_add_game(<target> SOURCES <file>... DATA <folder>
-#                  [TITLE <text>] [ICON <png>] [SHELL <html>] [OUTPUT_DIR <folder>])
+#                  [TITLE <text>] [ICON <png>] [SHELL <html>] [OUTPUT_DIR <folder>]
+#                  [FIRST <file>...] [OFFLINE])
 #
 # One game program on both platforms, laid out as the driver looks for it:
 #   desktop  <OUTPUT_DIR>/bin/<target> with the data copied to
@@ -8,9 +9,20 @@
 #            <OUTPUT_DIR>/icon.png.
 #   web      (emcmake cmake) a site in <OUTPUT_DIR>/site/: index.html (the
 #            framework's page, titled TITLE, or the page SHELL), index.js,
-#            index.wasm and index.data (the data preloaded as /Resources),
-#            favicon.png from ICON; and <OUTPUT_DIR>/<target>-web.zip with
-#            the site's files at its root.
+#            index.wasm, index.data and data/, favicon.png from ICON; and
+#            <OUTPUT_DIR>/<target>-web.zip with the site's files at its root.
+#            The data reaches the program's /Resources in two parts: FIRST
+#            names the files (paths inside DATA) the first screen needs;
+#            they and data.json make index.data, fetched before main; every
+#            other file lies in data/ and is fetched in parallel right after
+#            the first frame (driver_data_pending, driver_data_progress).
+#            Without FIRST all of the data is in index.data. ICON, when it
+#            lies in DATA, is left out of the web data (the page never reads
+#            it). OFFLINE adds manifest.webmanifest (TITLE, ICON, full
+#            screen, landscape: the page can be installed) and sw.js, a
+#            service worker that keeps the site's files, versioned by a
+#            digest of them, so that a visited site opens with no network
+#            (where the browser offers service workers: https or localhost).
 # OUTPUT_DIR defaults to <current binary dir>/<target>; TITLE to <target>.
 # Relative paths are taken from the current source folder (OUTPUT_DIR: the
 # current binary folder). The program links the whole framework; link more
@@ -21,7 +33,7 @@
 set_property(GLOBAL PROPERTY TUVCODE_GAME_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(tuvcode_add_game target)
-  cmake_parse_arguments(PARSE_ARGV 1 G "" "DATA;TITLE;ICON;SHELL;OUTPUT_DIR" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 G "OFFLINE" "DATA;TITLE;ICON;SHELL;OUTPUT_DIR" "SOURCES;FIRST")
   if(G_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tuvcode_add_game(${target}): unknown arguments ${G_UNPARSED_ARGUMENTS}")
   endif()
@@ -91,19 +103,70 @@ function(tuvcode_add_game target)
       endif()
       configure_file(${shell_in} ${shell} @ONLY)
     endif()
+    # The data's two parts and the script that loads them (TuvcodeWebData.py).
+    find_program(TUVCODE_PYTHON3 python3 REQUIRED)
+    get_property(loader GLOBAL PROPERTY TUVCODE_GAME_WEB_DATA_JS)
+    set(data_js ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}-data.js)
+    set(leave "")
+    if(icon)
+      file(RELATIVE_PATH icon_in_data "${data}" "${icon}")
+      if(NOT icon_in_data MATCHES "^\\.\\./")
+        set(leave --leave ${icon_in_data})
+      endif()
+    endif()
+    set(first "")
+    set(rest OFF)
+    if(G_FIRST)
+      set(first --first ${G_FIRST})
+      foreach(f IN LISTS files)
+        file(RELATIVE_PATH rel "${data}" "${f}")
+        if(NOT rel IN_LIST G_FIRST AND NOT rel STREQUAL "data.json" AND NOT f STREQUAL icon)
+          set(rest ON)
+        endif()
+      endforeach()
+    endif()
+    set(offline "")
+    if(G_OFFLINE)
+      set(offline --offline)
+    endif()
+    add_custom_command(OUTPUT ${data_js}
+      COMMAND ${TUVCODE_PYTHON3} ${cmake_dir}/TuvcodeWebData.py --data ${data} --site ${site}
+              --loader ${loader} --out ${data_js} ${first} ${leave} ${offline}
+      BYPRODUCTS ${site}/index.data
+      DEPENDS ${list_file} ${files} ${loader} ${cmake_dir}/TuvcodeWebData.py
+      COMMENT "Splitting the web data of ${target}" VERBATIM)
+    add_custom_target(${target}_web_data DEPENDS ${data_js})
+    add_dependencies(${target} ${target}_web_data)
     target_link_options(${target} PRIVATE
       "SHELL:--shell-file ${shell}"
-      "SHELL:--preload-file ${data}@/Resources"
+      "SHELL:--pre-js ${data_js}"
       # the HTML minifier of this Emscripten crashes at -O1 and above
       -sMINIFY_HTML=0)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell} ${list_file} ${files} ${icon})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell} ${data_js})
     # The optimiser's JS passes load Debian's acorn module.
     set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
     set(site_files index.html index.js index.wasm index.data)
+    if(rest)
+      list(APPEND site_files data)
+    endif()
     if(icon)
       add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${site}/favicon.png VERBATIM)
       list(APPEND site_files favicon.png)
+    endif()
+    if(G_OFFLINE)
+      # after everything else in the site: the worker's version is their digest
+      get_property(worker GLOBAL PROPERTY TUVCODE_GAME_WEB_WORKER_JS)
+      set(icon_arg "")
+      if(icon)
+        set(icon_arg --icon favicon.png)
+      endif()
+      add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${TUVCODE_PYTHON3} ${cmake_dir}/TuvcodeWebOffline.py --site ${site} --worker ${worker}
+                --name ${G_TITLE} ${icon_arg}
+        VERBATIM)
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${worker} ${cmake_dir}/TuvcodeWebOffline.py)
+      list(APPEND site_files manifest.webmanifest sw.js)
     endif()
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E rm -f ${out}/${target}-web.zip

@@ -226,6 +226,18 @@ std::string driver_data_load(const char *fname) {
     return bytes;
 }
 
+bool driver_data_pending(const char *fname) {
+    return fname && fname[0] && _driver_platform_data_pending(driver_data_fname(fname));
+}
+
+bool driver_data_progress(int *done, int *total) {
+    int d = 0, t = 0;
+    _driver_platform_data_progress(&d, &t);
+    if (done) *done = d;
+    if (total) *total = t;
+    return d >= t;
+}
+
 // The catalogue decoded last and the identity of the file it came from.
 static std::shared_ptr<var> _driver_catalogue;
 static std::string _driver_catalogue_key;

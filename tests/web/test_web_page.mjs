@@ -154,7 +154,7 @@ test('a damaged or foreign stored record starts in the menu, and its kept copy o
 
 test('a site whose data package lacks the catalogue says why on the page', async () => {
   const script = readFileSync(path.join(siteDir, 'index.js'), 'utf8');
-  const altered = script.replace(/"\/Resources\/data\.json"/g, '"/Resources/data.json.gone"');
+  const altered = script.replace(/\["data\.json",/g, '["data.json.gone",');
   assert.notEqual(altered, script, 'the catalogue is not in the data package');
   const page = await site.browser.newPage();
   const game = new GamePage(page, site.url);
