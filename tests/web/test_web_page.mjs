@@ -159,6 +159,7 @@ test('a site whose data package lacks the catalogue says why on the page', async
   const page = await site.browser.newPage();
   const game = new GamePage(page, site.url);
   try {
+    await page.setBypassServiceWorker(true);  // the site's worker would fetch past the interception
     await page.setRequestInterception(true);
     page.on('request', (r) => {
       if (new URL(r.url()).pathname === '/index.js') r.respond({ contentType: 'text/javascript', body: altered });
