@@ -4,8 +4,8 @@
 // has usually asked for it already) and laid into the data folder before
 // main. The rest, one file each in the site's data folder, is fetched in
 // parallel right after the first frame (driverDataRest, called by
-// driver_main_loop) and each file is written into the same data folder as it
-// arrives. The driver asks driverDataPending before it loads a file by name
+// driver_main_loop; its pictures before its sounds) and each file is written
+// into the same data folder as it arrives. The driver asks driverDataPending before it loads a file by name
 // and driverDataProgress for how far along the rest is.
 //
 // The wasm is fetched and compiled here too (Module.instantiateWasm), so that
@@ -67,18 +67,19 @@
   if (!Module['instantiateWasm'] && typeof document != 'undefined') {
     Module['instantiateWasm'] = function(imports, done) {
       var file = typeof wasmBinaryFile == 'string' ? wasmBinaryFile : 'index.wasm';
+      var name = file.substr(file.lastIndexOf('/') + 1);  // the site's file, as the page names it
       fetch(file, {credentials: 'same-origin'}).then(function(response) {
-        if (!response.ok) throw new Error(file + ' is missing (HTTP ' + response.status + ')');
+        if (!response.ok) throw new Error(name + ' is missing (HTTP ' + response.status + ')');
         var typed = (response.headers.get('Content-Type') || '').indexOf('application/wasm') == 0;
         if (typed && WebAssembly.instantiateStreaming) return WebAssembly.instantiateStreaming(response, imports);
         return response.arrayBuffer().then(function(buffer) { return WebAssembly.instantiate(buffer, imports); });
       }, function(e) {
-        throw new Error(file + ' could not be fetched (' + (e && e.message || e) + ')');
+        throw new Error(name + ' could not be fetched (' + (e && e.message || e) + ')');
       }).then(function(result) {
         done(result.instance, result.module);
       }, function(e) {
         var why = e && e.message || String(e);
-        startFailed(why.indexOf(file) == 0 ? why : file + ' is broken (' + why + ')');
+        startFailed(why.indexOf(name) == 0 ? why : name + ' is broken (' + why + ')');
       });
       return {};  // filled in asynchronously
     };
@@ -98,8 +99,8 @@
       if (!('serviceWorker' in navigator)) return;
       // A worker already there is asked for a new build at once (the
       // browser itself looks only now and then).
-      navigator.serviceWorker.register(offline.worker).then(function(r) {
-        if (r.active) return r.update();
+      navigator.serviceWorker.register(offline.worker, {updateViaCache: 'none'}).then(function(r) {
+        if (r.active) r.update().catch(function() {});  // offline: the kept build goes on
       }).catch(function(e) {
         err('this page cannot be kept for offline play (' + (e && e.message || e) + ')');
       });
@@ -120,11 +121,14 @@
     done += size;
     if (done >= total) keepOffline();
   }
-  Module['driverDataRest'] = function() {
-    if (started) return;
-    started = true;
-    if (!rest.files.length) keepOffline();
-    rest.files.forEach(function(f) {
+  // The pictures first, all at once; the sounds and music once they are
+  // there: a click on the first screen waits for pictures, and the music
+  // cannot play before the player's first gesture anyway.
+  function heard(f) { return /\.(wav|ogg|mp3|opus|flac)$/i.test(f[0]); }
+  function fetchAll(files, then) {
+    var left = files.length;
+    if (!left) then();
+    files.forEach(function(f) {
       var url = rest.folder + f[0].split('/').map(encodeURIComponent).join('/');
       fetch(url, {credentials: 'same-origin'}).then(function(response) {
         if (!response.ok) throw new Error('HTTP ' + response.status);
@@ -132,12 +136,21 @@
       }).then(function(buffer) {
         if (buffer.byteLength != f[1]) throw new Error('cut short, ' + buffer.byteLength + ' of ' + f[1] + ' bytes');
         write(f[0], new Uint8Array(buffer));
-        arrived(f, f[1]);
       }).catch(function(e) {
         // no longer pending: a load of it now says it is missing
         err('cannot fetch the data file ' + url + ': ' + (e && e.message || e));
+      }).then(function() {
         arrived(f, f[1]);
+        if (--left == 0) then();
       });
+    });
+  }
+  Module['driverDataRest'] = function() {
+    if (started) return;
+    started = true;
+    if (!rest.files.length) keepOffline();
+    fetchAll(rest.files.filter(function(f) { return !heard(f); }), function() {
+      fetchAll(rest.files.filter(heard), function() {});
     });
   };
   Module['driverDataPending'] = function(path) { return pending[path] ? 1 : 0; };

@@ -187,8 +187,11 @@ try {
                `floor ${(floorBytes / 1e6).toFixed(2)} MB, whole-package page ` +
                `${(median(clicked.whole.map((m) => m.bytes)) / 1e6).toFixed(2)} MB; ` +
                `${within(bytes <= GOALS.bytes)} the ${GOALS.bytes / 1e6} MB goal`]);
+    const navToPlay = (loads) => median(loads.map((m) => m.play));
     rows.push([`Click on PLAY at the first frame to the first play frame, ${link.name}`, `${play.toFixed(0)} ms`,
-               `whole-package page ${whole.toFixed(0)} ms; ${within(play <= whole)} the goal (no slower)`]);
+               `whole-package page ${whole.toFixed(0)} ms; ${within(play <= whole)} the goal (no slower); ` +
+               `navigation to the play frame ${navToPlay(clicked.game).toFixed(0)} vs ` +
+               `${navToPlay(clicked.whole).toFixed(0)} ms`]);
   }
   console.log(JSON.stringify(rows));
 } finally {

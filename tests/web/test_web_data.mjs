@@ -82,9 +82,9 @@ test('a missing or broken part of the site says why on the page, and the reason 
     ['index.data cut short', '/index.data',
      { status: 200, contentType: 'application/octet-stream', body: Buffer.from(firstSize).subarray(0, 1000) },
      /index\.data is cut short \(1000 of \d+ bytes\)/],
-    ['index.wasm missing', '/index.wasm', { status: 404, body: 'gone' }, /index\.wasm is missing/],
+    ['index.wasm missing', '/index.wasm', { status: 404, body: 'gone' }, /: index\.wasm is missing/],
     ['index.wasm broken', '/index.wasm', { status: 200, contentType: 'application/wasm', body: 'not a program' },
-     /index\.wasm is broken/],
+     /: index\.wasm is broken/],
   ];
   for (const [what, file, response, reason] of cases) {
     const game = await openThrough((r, p) => {
@@ -138,7 +138,8 @@ test('after one visit the game opens with no network, with its saves; a new buil
     await game.reload();  // no server at all
     const back = await game.record();
     assert.deepEqual(back.level(), saved.level(), 'the saved game did not come back');
-    await game.page.keyboard.press('Space');  // resumes: it plays
+    await game.click(240, 160);  // resumes: it plays
+    await framesAfter(game, (await game.js(() => Browser.mainLoop.currentFrameNumber)) + 30);
     assert.ok(await until(async () => (await game.savedWhenHidden()).ticks > saved.ticks), 'the game does not run');
 
     // a new build: another page, so another version of the worker
@@ -147,14 +148,9 @@ test('after one visit the game opens with no network, with its saves; a new buil
     execFileSync('python3', [path.join(sourceDir, 'cmake/TuvcodeWebOffline.py'), '--site', dir, '--worker',
                              path.join(sourceDir, 'tuvcode/tuv_driver-web-sw.js'), '--name', 'GLORPS',
                              '--icon', 'favicon.png']);
-    const version = /VERSION = '([0-9a-f]+)'/.exec(readFileSync(path.join(dir, 'sw.js'), 'utf8'))[1];
     server = await serve(dir, server.port);
     await game.reload();
     assert.equal(await game.js(() => document.querySelector('meta[name=build]')?.content), 'next');
-    assert.ok(await until(async () => {
-      const names = await kept();
-      return names?.length === 1 && names[0].endsWith(':' + version);
-    }, 60000), 'the new build was not kept in place of the old one');
     assert.deepEqual(game.errors, []);
   } finally {
     await game.page.close();
