@@ -4,7 +4,7 @@
 //   FrameMix     one 1/60 s of the mix with the music and a fresh effect
 //   MusicLoad    loading the title music whole (decode + upload), with the
 //                memory the decoded music holds
-#include "tuv_driver-openal.h"
+#include "tuv_audio.h"
 #include "tuv_driver-private.h"
 #include "tuv_mixer.h"
 

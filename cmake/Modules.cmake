@@ -1,6 +1,8 @@
 # A framework module is every source file in its folder that carries its
 # prefix: tuv_gfx is tuvcode/tuv_gfx*.cpp, tuv_driver is tuvcode/tuv_driver*.cpp.
-# EXCLUDE globs drop the files of the other platforms.
+# EXCLUDE globs drop the files of the other platforms. Called from
+# tuvcode/CMakeLists.txt, whose folder is the headers' (so the tree also
+# builds as another project's subdirectory).
 function(tuv_module name)
   cmake_parse_arguments(M "" "" "GLOBS;EXCLUDE;DEPS" ${ARGN})
   set(srcs)
@@ -18,7 +20,8 @@ function(tuv_module name)
   add_library(${name} STATIC ${srcs})
   # Installed, the headers sit in include/tuvcode/ (see cmake/Install.cmake).
   target_include_directories(${name} PUBLIC
-    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/tuvcode>
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/tuvcode>)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
+  target_compile_features(${name} PUBLIC cxx_std_17)
 endfunction()

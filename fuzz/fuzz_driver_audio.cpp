@@ -1,7 +1,7 @@
 // Sound file bytes through the audio device's loaders: from memory (stream
 // loads read the file whole and decode through virtual I/O) and from the
 // file (sample loads), on the loopback device, then a little rendering.
-#include "tuv_driver-openal.h"
+#include "tuv_audio.h"
 #include "tuv_driver-private.h"
 
 #include <cstdint>

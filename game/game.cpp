@@ -11,6 +11,9 @@
 // game does not start, and reads and writes no save.
 // Calls the driver for files and the window; never draws or plays itself
 // beyond clearing the frame and forwarding to the current screen.
+//
+// Sections (grep -n '\[SECTION\]'): Module state; Helpers; State; Game; Free
+// functions.
 #include "game.h"
 
 #include <SDL.h>
@@ -61,7 +64,8 @@ enum {
 };
 
 
-// ---- module state --------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Module state
 // The screens and actions are registered once at start and only read after.
 
 static std::map<int, State *> _game_states;          // state id -> screen (not owned)
@@ -73,7 +77,8 @@ static Game *_game_running;                          // the game between init an
 static char _game_notice[GAME_NOTICE_SIZE];          // why this copy cannot save; empty when it can
 static bool _game_shown;                             // the first frame has been shown
 
-// ---- helpers -------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Helpers
 
 // Control, Alt or Meta held right now, or when the key went down: a quick
 // chord (press and release within one frame) is already released in the
@@ -117,7 +122,7 @@ static const char *_game_cut_short(int got, int size, char *bad, size_t len) {
 // and says so on standard error and in the window.
 static void _game_lock_lost() {
     _game_nosave = GAME_DOC_ALL;
-    driver_log(DRIVER_LOG_INFO, "another copy of the game is using %s: this one will not save\n", _driver_get_docdir());
+    driver_log(DRIVER_LOG_INFO, "another copy of the game is using %s: this one will not save\n", driver_doc_dir());
     snprintf(_game_notice, sizeof _game_notice, "Another copy is running: this one will not save");
 }
 
@@ -189,7 +194,8 @@ static void _game_window_size(int *w, int *h) {
     *h = std::max((int)(GAME_WINDOW_H * s), (int)GAME_CANVAS_H);
 }
 
-// ---- State ---------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] State
 
 void State::init() {}
 void State::deinit() {}
@@ -198,7 +204,8 @@ void State::event(Event) {}
 void State::loop() {}
 State::~State() {}
 
-// ---- Game ----------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Game
 
 void Game::clear() { memset(static_cast<void *>(this), 0, sizeof *this); }
 
@@ -457,7 +464,8 @@ void Game::stop_music() {
 
 void Game::volume_reset() { mixer_stream_volume(_game_music_id, settings.music_volume / 100.0f); }
 
-// ---- free functions ------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Free functions
 
 void game_init(Game &game) { hello_init(game); }
 

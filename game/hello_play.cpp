@@ -10,7 +10,8 @@
 // coordinates may come from a damaged file and must neither index out of
 // bounds nor overflow.
 //
-// Sections: limits, sound sink, helpers, Blob, Play, new game, mask, paint.
+// Sections (grep -n '\[SECTION\]'): Limits; Sound sink; Helpers; Blob; Play;
+// New game; Mask; Paint.
 #include "hello_play.h"
 
 #include <GL/gl.h>
@@ -27,7 +28,8 @@
 #include "tuv_gfx.h"
 #include "tuv_gui.h"
 
-// ---- limits ----------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Limits
 
 enum {
     PLAY_NEW_BLOBS = 20,       // blobs of a new game
@@ -49,13 +51,15 @@ static const double PLAY_DRAIN = 25.0 / 60.0;  // charge used per burst tick
 static const float PLAY_MASK_SLACK = 0.01f;    // of a unit: float error, not a view
 static const char *const PLAY_SLIME[PLAY_KINDS] = {"slimea1", "slimea2", "slimea3", "slimea4"};
 
-// ---- sound sink -------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Sound sink
 
 static void _play_sound_game(Game &game, const char *name) { game.play_sound(name); }
 
 void (*play_sound_sink)(Game &game, const char *name) = _play_sound_game;
 
-// ---- helpers ----------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Helpers
 
 // A fresh random value below n.
 static int _play_rand(int n) { return rand() % n; }
@@ -83,7 +87,8 @@ static int32_t _play_trunc(float v) {
 
 static void _play_sound(Game &game, const char *name) { play_sound_sink(game, name); }
 
-// ---- Blob -------------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Blob
 
 void Blob::init(float x, float y, float size, float speed, int kind) {
     active = 1;
@@ -145,7 +150,8 @@ void Blob::loop(Game &game, int spraying, int px, int py) {
     }
 }
 
-// ---- Play -------------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Play
 
 // Adds a blob to the first free slot; negative arguments are drawn at random
 // in the order distance, angle, speed (then the size).
@@ -295,7 +301,8 @@ void Play::do_spray() {
     }
 }
 
-// ---- new game ---------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] New game
 
 void my_game_init(Game &game) {
     Level &lv = game.level;
@@ -317,7 +324,8 @@ void my_game_init(Game &game) {
     for (int i = 0; i < PLAY_NEW_BLOBS; i++) _play_add_blob(lv, 0, -1, -1, -1);
 }
 
-// ---- mask -------------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Mask
 
 // The EXT framebuffer-object entry points, fetched through SDL.
 struct _PlayFbo {
@@ -386,7 +394,8 @@ void release_fbo(unsigned *fb, unsigned *tex) {
     *fb = *tex = 0;
 }
 
-// ---- paint ------------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Paint
 
 // A radius that can be drawn: a size of 0 would mean the image's own size.
 static bool _play_drawable(const Blob &b) { return b.active && b.radius != 0 && b.radius == b.radius; }

@@ -10,6 +10,8 @@
 // Everything is deterministic: the same program writes the same bytes.
 //
 //   gen_art <data dir>
+//
+// Sections (grep -n '\[SECTION\]'): Canvas; Text; Sprites; Ground; Title.
 
 #include "catalogue.h"
 
@@ -30,7 +32,8 @@ namespace {
 
 const char *FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-// ---------------------------------------------------------------- canvas
+// ---------------------------------------------------------------------------
+// [SECTION] Canvas
 
 struct Rgba {
     float r, g, b, a;
@@ -149,7 +152,8 @@ void fill_round_rect(Image &img, float x0, float y0, float x1, float y1, float r
         }
 }
 
-// ---------------------------------------------------------------- text
+// ---------------------------------------------------------------------------
+// [SECTION] Text
 
 // Coverage mask of a line of text rendered with FreeType at a pixel size.
 struct TextMask {
@@ -236,7 +240,8 @@ void draw_text(Image &img, const TextMask &m, int ox, int oy, int outline, Rgba 
         }
 }
 
-// ---------------------------------------------------------------- sprites
+// ---------------------------------------------------------------------------
+// [SECTION] Sprites
 
 const int CELL = 256;  // atlas cell for the round sprites
 
@@ -452,7 +457,8 @@ Image more_games_button() {
     return img;
 }
 
-// ---------------------------------------------------------------- ground
+// ---------------------------------------------------------------------------
+// [SECTION] Ground
 
 // Dusty forest floor: warm soil with moss patches, pebbles and grass tufts,
 // lighter in a trodden clearing around the cabin. Muted, so every slime
@@ -499,7 +505,8 @@ Image ground() {
     return img;
 }
 
-// ---------------------------------------------------------------- title
+// ---------------------------------------------------------------------------
+// [SECTION] Title
 
 // Where the title menu's widgets lie, in canvas units (the picture is drawn
 // 480 x 480 from y = -80): the column of best score and link takes every

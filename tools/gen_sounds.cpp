@@ -4,6 +4,9 @@
 // Everything is computed here (oscillators, noise, envelopes); no recording
 // is used. Noise comes from a fixed-seed generator, so the output is the
 // same on every run.
+//
+// Sections (grep -n '\[SECTION\]'): Building blocks; Sound effects; Title
+// music.
 #include "catalogue.h"
 
 #include <sndfile.h>
@@ -27,7 +30,8 @@ const double PEAK = 0.85;      // every sound is normalised to this peak
 
 using Mono = std::vector<double>;
 
-// ---- building blocks --------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Building blocks
 
 // Deterministic white noise in -1..1.
 struct Noise {
@@ -153,7 +157,8 @@ bool write_fx(const std::string &dir, const char *fname, Mono v) {
     return write_sound(dir + "/" + fname, v, 1, FX_RATE, SF_FORMAT_WAV | SF_FORMAT_PCM_16, -1);
 }
 
-// ---- sound effects --------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Sound effects
 
 // `len` seconds of an effect, sample by sample: voice(t) is called in time order.
 template <class Voice> Mono render_fx(double len, Voice voice) {
@@ -228,7 +233,8 @@ Mono make_click() {
     });
 }
 
-// ---- title music --------------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Title music
 
 const double BPM = 150;
 const int BARS = 16;                 // 16 bars of 4/4 at 150 BPM: 25.6 s

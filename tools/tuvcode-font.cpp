@@ -11,6 +11,9 @@
 // transparent gutter around it so linear filtering and mipmaps never bleed a
 // neighbour into a cell. A code point the font lacks is drawn as the font's
 // missing-glyph box, and counted in the summary line.
+//
+// Sections (grep -n '\[SECTION\]'): Limits and usage; Code points and
+// names; Pixels and the command line; Main.
 #include "catalogue.h"
 
 #include <ft2build.h>
@@ -27,6 +30,9 @@
 #include <vector>
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Limits and usage
 
 const int GLYPHS = 256;         // one per byte value
 const int GUTTER = 2;           // empty pixels around each cell
@@ -51,6 +57,9 @@ bool control(int cp) { return cp < 32 || (cp >= 127 && cp < 160); }
 struct Cell {
     int x = 0, y = 0, w = 0;
 };
+
+// ---------------------------------------------------------------------------
+// [SECTION] Code points and names
 
 // One code point: decimal, 0xHH or U+HHHH; -1 when malformed.
 long parse_point(const std::string &s) {
@@ -119,6 +128,9 @@ bool valid_name(const std::string &name) {
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] Pixels and the command line
+
 // Coverage of one bitmap pixel, 0-255, for the pixel modes FreeType renders.
 unsigned char coverage(const FT_Bitmap &bm, int row, int col) {
     const unsigned char *line = bm.buffer + (ptrdiff_t)row * bm.pitch;
@@ -186,6 +198,9 @@ int parse_args(int argc, char **argv, Options *opt) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Main
 
 int main(int argc, char **argv) {
     Options opt;

@@ -26,9 +26,10 @@
 // Calls the driver's frame timer for the load and play timings it logs.
 // Never touches SDL audio.
 //
-// Sections: state record · helpers (decoding, playbacks, streams, refill,
-// device, worker) · lifetime · samples · streams · loopback seam.
-#include "tuv_driver-openal.h"
+// Sections (grep -n '\[SECTION\]'): State record; Helpers: decoding;
+// Helpers: playbacks; Helpers: streams; Helpers: refill; Helpers: device;
+// Helpers: worker; Lifetime; Samples; Streams; Loopback seam.
+#include "tuv_audio.h"
 
 #include "tuv_driver-decode.h"
 #include "tuv_driver-private.h"
@@ -36,15 +37,10 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#if __has_include(<AL/alext.h>)
-#include <AL/alext.h>
-#include <AL/efx.h>
-// alSourcePlayv starts its sources in one mixing step
-#define AUDIO_PLAY_TOGETHER 1
-#else
-// An OpenAL without the extension headers (the browser's) also throws from
-// alSourcePlayv: the few extension names used here, and sources started one
-// by one.
+
+// The few names of OpenAL Soft's extensions used here, by value: an OpenAL
+// without the extension headers (the browser's) runs the same code, and
+// every use asks first whether its extension is there.
 #define AL_SOURCE_SPATIALIZE_SOFT 0x1214
 #define ALC_FORMAT_CHANNELS_SOFT 0x1990
 #define ALC_FORMAT_TYPE_SOFT 0x1991
@@ -54,8 +50,6 @@
 #define ALC_MAX_AUXILIARY_SENDS 0x20003
 typedef ALCdevice *(*LPALCLOOPBACKOPENDEVICESOFT)(const ALCchar *);
 typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice *, ALCvoid *, ALCsizei);
-#define AUDIO_PLAY_TOGETHER 0
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -87,7 +81,8 @@ enum {
     AUDIO_CONTEXT_ATTRS = 16,            // room in a context's attribute list
 };
 
-// ---- state record -----------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] State record
 
 // Where a stream's decoding stands; travels with its decoder.
 struct _AudioReader {
@@ -141,7 +136,8 @@ struct _AudioData {
 
 static _AudioData *_driver_audio = nullptr;
 
-// ---- helpers: decoding --------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Helpers: decoding
 
 // Prints why an open sound is damaged (its header gives more frames than it holds).
 static void _audio_check(_AudioDecoder *d, const char *path) {
@@ -185,7 +181,8 @@ static ALuint _audio_buffer(const std::vector<short> &pcm, int channels, int rat
     return buffer;
 }
 
-// ---- helpers: playbacks ---------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Helpers: playbacks
 
 // Places the source at pan (-1 left .. 1 right) on a unit circle around the listener.
 static void _audio_set_pan(ALuint source, float pan) {
@@ -229,7 +226,8 @@ static void _audio_release(ALuint *source) {
     *source = 0;
 }
 
-// ---- helpers: streams ---------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Helpers: streams
 
 // Decodes the next stretch of the loop into pcm: up to `want` frames, never
 // across the loop's end. Meeting the sound's real end fixes the loop there
@@ -345,7 +343,8 @@ static _AudioStream *_audio_stream(_AudioData *a, int id, const char *caller) {
     return s;
 }
 
-// ---- helpers: refill ------------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Helpers: refill
 
 // The one refill, for the worker, the page's pump and the loopback render:
 // for each stream whose reader is home, with the lock its played buffers come
@@ -373,7 +372,8 @@ static void _audio_refill(_AudioData *a, std::unique_lock<std::mutex> &hold, _Au
     }
 }
 
-// ---- helpers: device --------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Helpers: device
 
 // Makes the record's context on an opened device (null: no engine), with the
 // lock free: the record is not yet shared, or `opening` keeps callers out.
@@ -440,7 +440,8 @@ static _AudioData *_audio_engine() {
     return a && a->engine ? a : nullptr;
 }
 
-// ---- helpers: worker ----------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Helpers: worker
 
 // Opens the default device, then keeps the streams fed until told to quit.
 static void _audio_work(_AudioData *a) {
@@ -484,7 +485,8 @@ static void _audio_worker_join(_AudioData *a) {
 // function) would find the worker still calling it.
 static void _audio_at_exit() { _driver_audio_deinit(); }
 
-// ---- lifetime -------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Lifetime
 
 void _driver_audio_init() {
     if (_driver_audio) return;
@@ -525,7 +527,8 @@ void _driver_audio_pump() {
     if (a && a->engine && !a->loopback && !a->worker.joinable()) _audio_refill(a, hold, &a->batch);
 }
 
-// ---- samples ----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Samples
 
 int driver_audio_sample_load(const char *path) {
     _AudioData *a = _audio_engine();
@@ -558,7 +561,7 @@ int driver_audio_sample_load(const char *path) {
 
 // Starts the playbacks together.
 static void _audio_play_together(const ALuint *sources, int n) {
-    if (AUDIO_PLAY_TOGETHER) {
+    if (_driver_platform_play_together()) {
         if (n) alSourcePlayv(n, sources);
     } else {
         for (int k = 0; k < n; k++) alSourcePlay(sources[k]);
@@ -595,7 +598,8 @@ void driver_audio_sample_play(int id, float volume, float pan) {
     _audio_play_together(start, n);
 }
 
-// ---- streams ----------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Streams
 
 // Reads a whole file for a "from memory" stream; false with its line when it cannot.
 static bool _audio_read_file(const char *path, std::vector<unsigned char> &bytes) {
@@ -754,7 +758,8 @@ float driver_audio_stream_len(int id) {
     return (float)((int)(s->frames * 1000 / s->rate) / 1000.0);
 }
 
-// ---- loopback seam -------------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Loopback seam
 
 bool _driver_audio_init_loopback(int rate) {
     if (_driver_audio) return false;

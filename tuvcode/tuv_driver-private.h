@@ -1,15 +1,60 @@
-// tuv_driver-private: what the driver's files share. tuv_driver.cpp (names,
-// files, folders) defines the state record; tuv_driver-sdl.cpp (window,
-// events, timer, textures) creates and frees it; the platform file keeps its
-// own record behind `platform` and serves the hooks below. Not for use
-// outside the driver.
+// tuv_driver-private: what the driver's files share. The driver keeps one
+// record behind `_driver` (made by driver_init in tuv_driver-sdl.cpp, freed
+// by driver_deinit), with a sub-record per concern; the few things that
+// must outlive a session sit in `_driver_process` beside it. The platform
+// file keeps its own record behind `platform` and serves the hooks below.
+// Not for use outside the driver.
 #pragma once
 
 #include "tuv_driver.h"
 
-#include <cstddef>
+#include <SDL.h>
 
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct var;
 struct _DriverPlatform;  // the platform file's own state
+struct _DriverPrefetch;  // tuv_driver-pictures.cpp: pictures decoded ahead
+
+enum {
+    DRIVER_REASON_SIZE = 128,  // why a document could not be read
+};
+
+// Video-mode seam: called before each try with the size about to be asked of
+// SDL; it may change that size, or return false to make the try fail. Null
+// (the default) asks SDL for the size as given.
+typedef bool (*DriverModeHook)(int *w, int *h, int fs);
+// Clock seam of the frame timer: its clock and its sleep (null: SDL's).
+typedef unsigned (*DriverTicksFn)();
+typedef void (*DriverDelayFn)(unsigned ms);  // sleep of the clock seam
+
+// The frame timer's state: the first tick after driver_init fixes the time
+// base (SDL's clock starts again at 0 with SDL); the step pattern follows the
+// step count. Times are unsigned ms compared by their difference, so the
+// clock may wrap (SDL's does after 49.7 days).
+struct _DriverTimer {
+    bool init;                 // false until the first tick
+    unsigned long long frame;  // steps counted so far
+    unsigned next;             // tick time (ms) at which the next step is due
+};
+
+// The video subsystem's side of the driver while SDL is up.
+struct _DriverVideo {
+    bool fresh = false;              // freshly started, no mode set on it since: the next try needs no restart
+    std::vector<unsigned> textures;  // names made by the texture loader in the current GL context
+    std::deque<SDL_Event> held;      // input taken out of SDL's queue before a restart, not yet polled
+    std::vector<int> pressed;        // keys down as the polled events tell (their SDL key symbols)
+    std::vector<int> stale;          // keys down across the last restart: SDL reports them pressed again, or never released
+};
+
+// The keys down, for driver_key_held.
+struct _DriverKeys {
+    std::vector<int> held;  // identities (DRIVER_SYM_*) pressed and not yet released, as polled
+};
 
 struct _DriverData {
     int width;                       // window width in pixels; 0 at start
@@ -20,16 +65,45 @@ struct _DriverData {
     int fps;                         // frame-timer steps per second; 0 = off
     int desktop_w;                   // desktop size, read once before the first mode
     int desktop_h;                   //   is set (0 x 0 until then)
+    _DriverVideo video;              // the window, its textures and the input held across its replacement
+    _DriverKeys keys;                // keys down, as polled
+    _DriverTimer timer;              // the frame timer's time base and step count
+    _DriverPrefetch *prefetch;       // pictures asked for ahead; null until the first
     _DriverPlatform *platform;       // the platform file's state; null until it needs one
 };
 
-extern void (*_driver_exit_hook)();  // driver_set_exit_hook; survives driver_deinit
+// Paths come back in these buffers: a returned pointer stays valid until the
+// next call that fills the same buffer.
+struct _DriverPaths {
+    char datadir[DRIVER_PATH_SIZE];   // the data directory
+    char datapath[DRIVER_PATH_SIZE];  // data directory + "/" + name
+    char docdir[DRIVER_PATH_SIZE];    // the document directory
+    char docpath[DRIVER_PATH_SIZE];   // document directory + "/" + name
+};
+
+// What outlives a session of the driver: files are named and read with the
+// driver down too, the catalogue stays decoded across sessions, and the
+// seams and the exit hook are set around sessions (tuv_driver.cpp).
+struct _DriverProcess {
+    _DriverPaths paths;                 // the four path buffers
+    char unreadable[DRIVER_REASON_SIZE];  // why the last driver_doc_load failed on a document that is there; empty when it did not
+    std::shared_ptr<var> catalogue;     // the catalogue decoded last
+    std::string catalogue_key;          // identity (path, size, inode, change time) of the file it came from
+    void (*exit_hook)();                // driver_set_exit_hook; null = none
+    DriverModeHook mode_hook;           // asked before each video-mode try; null asks SDL for the size as given
+    DriverTicksFn ticks;                // clock read by the frame timer; null = SDL_GetTicks
+    DriverDelayFn delay;                // sleep used by the frame timer; null = SDL_Delay
+};
+
+extern _DriverProcess _driver_process;
 
 extern _DriverData *_driver;  // null while the driver is down
 
 // Platform hooks. The platform file (tuv_driver-linux.cpp on the desktop,
 // tuv_driver-web.cpp in the browser; CMake picks one) serves each of them,
-// and only it knows the platform. A new platform adds one such file.
+// and only it knows the platform, except the mipmaps, which the desktop's
+// OpenGL builds whatever the platform (tuv_driver-mipmaps-glu.cpp). A new
+// platform adds one such file.
 
 // Before SDL starts: the platform's settings for SDL, its signal actions
 // (the old ones saved) and its handling of a lost display.
@@ -67,7 +141,7 @@ inline bool _driver_pow2(int n) { return n > 0 && (n & (n - 1)) == 0; }
 void _driver_platform_window_gap(bool open);
 // True when this SDL event of the platform's own says the window lost the
 // keyboard (beyond SDL 1.2's activation events): every held key is let go.
-bool _driver_platform_focus_lost(const union SDL_Event &s);
+bool _driver_platform_focus_lost(const SDL_Event &s);
 // True when the platform knows that the key (DRIVER_SYM_*) is up now. Asked
 // for the keys held across a window replacement: SDL marks only the
 // modifiers of those down when the new window gains the focus, so it would
@@ -80,6 +154,9 @@ void _driver_video_hold_key(bool down, int sym, int mods);
 // frames): the frame timer never sleeps, and a frame early for its step
 // runs none.
 bool _driver_platform_paces_frames();
+// True when the platform's OpenAL starts several sources in one mixing step
+// (alSourcePlayv); false where it must start them one by one.
+bool _driver_platform_play_together();
 // True when the platform runs worker threads (the picture prefetch).
 bool _driver_platform_threads();
 // The calling thread makes way for the rest of the program: a worker whose
@@ -105,25 +182,21 @@ bool _driver_exe_path(char *buf, size_t size);
 // Seams and services the driver's files, the other modules and the tests
 // share (not part of the public headers).
 
-// Video-mode seam: called before each try with the size about to be asked of
-// SDL; it may change that size, or return false to make the try fail. Null
-// (the default) asks SDL for the size as given.
-typedef bool (*DriverModeHook)(int *w, int *h, int fs);
+// Sets the video-mode seam (DriverModeHook above).
 void _driver_video_set_mode_hook(DriverModeHook hook);
 
 // Clock seam: the timer reads the time and sleeps through these (SDL's by
 // default; null restores them). Setting a clock restarts the timer's time
 // base and step count, as at process start (driver_init does the same).
-typedef unsigned (*DriverTicksFn)();
-typedef void (*DriverDelayFn)(unsigned ms);  // sleep of the clock seam
 void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay);
 // Length in ms of logic step number step at fps steps per second: the whole
 // ms of 1000 / fps, plus one on the steps where the fraction's 37-step
 // spread falls (exact for every step count).
 int _driver_timer_step_len(int fps, unsigned long long step);
 
-// Image file (full path) as a premultiplied, mipmapped RGBA texture; the GL
-// texture name, 0 on failure. Needs a current GL context.
+// tuv_driver-pictures.cpp: image file (full path) as a premultiplied,
+// mipmapped RGBA texture; the GL texture name, 0 on failure. Needs a
+// current GL context.
 unsigned _driver_tex_load_sdl(const char *path);
 // driver_tex_prefetch with the full path.
 void _driver_tex_prefetch_path(const char *path);
@@ -136,9 +209,10 @@ void _driver_tex_prefetch_clear();
 
 char *_driver_dirname(char *path);    // cuts path in place at its last '/' or '\\'
 const char *_driver_get_datadir();    // read-only game data
+const char *_driver_get_docdir();     // per-user documents; created when missing (driver_doc_dir)
 int _driver_fsize(const char *path);  // size in bytes (at most INT_MAX), 0 if it cannot be examined
 
-// Audio device (tuv_driver-openal.h) lifetime: driver_init / driver_deinit call these.
+// Audio device (tuv_audio.h) lifetime: driver_init / driver_deinit call these.
 // Starts opening the default output device on the audio worker and returns;
 // every other call waits for the open. A second call while started does nothing.
 void _driver_audio_init();

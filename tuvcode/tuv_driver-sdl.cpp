@@ -1,19 +1,19 @@
 // tuv_driver-sdl: the driver's SDL 1.2 half. Starts and stops SDL, opens the
 // OpenGL window through a fixed sequence of fallbacks, turns SDL events into
-// Event records, paces the game with the fixed-step frame timer and loads
-// image files into OpenGL textures (stb_image; the platform builds the
-// mipmaps). It creates and frees the driver record (tuv_driver.cpp holds
-// it) and starts the audio device; it never draws. What differs between
-// platforms it asks of the platform file (tuv_driver-private.h).
+// Event records (keeping the keys held across a window replacement) and
+// paces the game with the fixed-step frame timer; pictures become textures
+// in tuv_driver-pictures.cpp. It creates and frees the driver record and
+// starts the audio device; it never draws. What differs between platforms
+// it asks of the platform file (tuv_driver-private.h).
 //
-// Sections: state, helpers (clock, video, events, textures), lifetime,
-// window, events and keys held, timer, textures, on-screen keyboard.
+// Sections (grep -n '\[SECTION\]'): Constants; Helpers: timer; Helpers:
+// video; Helpers: events; Lifetime; Window; Events; Timer; On-screen
+// keyboard: touch platforms only.
 #include "tuv_driver-private.h"
-#include "tuv_driver-openal.h"
+#include "tuv_audio.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,36 +21,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <future>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
 #include <vector>
 
 // ---------------------------------------------------------------------------
-// State
-
-// The frame timer's state: the first tick after driver_init fixes the time
-// base (SDL's clock starts again at 0 with SDL); the step pattern follows the
-// step count. Times are unsigned ms compared by their difference, so the
-// clock may wrap (SDL's does after 49.7 days).
-struct _DriverTimer {
-    bool init;                // false until the first tick
-    unsigned long long frame; // steps counted so far
-    unsigned next;            // tick time (ms) at which the next step is due
-    DriverTicksFn ticks;      // clock read by the timer (SDL_GetTicks by default)
-    DriverDelayFn delay;      // sleep used by the timer (SDL_Delay by default)
-};
+// [SECTION] Constants
 
 static unsigned _driver_sdl_ticks() { return SDL_GetTicks(); }
 static void _driver_sdl_delay(unsigned ms) { SDL_Delay(ms); }
-
-static _DriverTimer _driver_timer = {false, 0, 0, _driver_sdl_ticks, _driver_sdl_delay};
-
-// Asked before each video-mode try; null asks SDL for the size as given.
-static DriverModeHook _driver_mode_hook = nullptr;
 
 enum {
     DRIVER_KEY_REPEAT_DELAY = 500,    // ms before a held key repeats
@@ -64,34 +41,16 @@ enum {
     DRIVER_HELD_EVENTS = 256,         // input kept across a restart of the video subsystem
 };
 
-// The video subsystem's side of the driver while SDL is up.
-struct _DriverVideo {
-    bool fresh = false;              // freshly started, no mode set on it since: the next try needs no restart
-    std::vector<unsigned> textures;  // names made by the texture loader in the current GL context
-    std::deque<SDL_Event> held;      // input taken out of SDL's queue before a restart, not yet polled
-    std::vector<int> pressed;        // keys down as the polled events tell (their SDL key symbols)
-    std::vector<int> stale;          // keys down across the last restart: SDL reports them pressed again, or never released
-};
-static _DriverVideo _driver_video;
-
-// The keys down, for driver_key_held.
-struct _DriverKeys {
-    std::vector<int> held;  // identities (DRIVER_SYM_*) pressed and not yet released, as polled
-};
-static _DriverKeys _driver_keys;
-
 // ---------------------------------------------------------------------------
-// Helpers: timer
+// [SECTION] Helpers: timer
 
 // Restarts the time base and the step count.
 static void _driver_timer_restart() {
-    _driver_timer.init = false;
-    _driver_timer.frame = 0;
-    _driver_timer.next = 0;
+    if (_driver) _driver->timer = _DriverTimer();
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: video
+// [SECTION] Helpers: video
 
 static void _driver_store_surface(const SDL_Surface *s) {
     driver_set_size(s->w, s->h);
@@ -109,7 +68,7 @@ static void _driver_video_hold_input() {
     while (SDL_PollEvent(&s)) {
         bool input = s.type == SDL_KEYDOWN || s.type == SDL_KEYUP || s.type == SDL_MOUSEBUTTONDOWN ||
                      s.type == SDL_MOUSEBUTTONUP || s.type == SDL_QUIT;
-        if (input && _driver_video.held.size() < DRIVER_HELD_EVENTS) _driver_video.held.push_back(s);
+        if (input && _driver->video.held.size() < DRIVER_HELD_EVENTS) _driver->video.held.push_back(s);
     }
 }
 
@@ -130,8 +89,8 @@ static void _driver_key_track(std::vector<int> *keys, const SDL_Event &s) {
 // The keys down once the held input has been polled: a new window reports
 // them pressed again (the first key-down of each is not a press).
 static void _driver_video_mark_stale() {
-    _driver_video.stale = _driver_video.pressed;
-    for (const SDL_Event &s : _driver_video.held) _driver_key_track(&_driver_video.stale, s);
+    _driver->video.stale = _driver->video.pressed;
+    for (const SDL_Event &s : _driver->video.held) _driver_key_track(&_driver->video.stale, s);
 }
 
 // A key-down of a key held across the restart, which SDL reports pressed
@@ -139,8 +98,8 @@ static void _driver_video_mark_stale() {
 static bool _driver_key_again(const SDL_Event &s) {
     if (s.type != SDL_KEYDOWN && s.type != SDL_KEYUP) return false;
     int sym = (int)s.key.keysym.sym;
-    bool again = s.type == SDL_KEYDOWN && _driver_key_in(_driver_video.stale, sym);
-    _driver_key_forget(&_driver_video.stale, sym);
+    bool again = s.type == SDL_KEYDOWN && _driver_key_in(_driver->video.stale, sym);
+    _driver_key_forget(&_driver->video.stale, sym);
     return again;
 }
 
@@ -152,13 +111,13 @@ static void _driver_video_take_first_events() {
     SDL_PumpEvents();
     SDL_Event s;
     while (SDL_PollEvent(&s)) {
-        if (_driver_key_again(s) || _driver_video.held.size() >= DRIVER_HELD_EVENTS) continue;
-        _driver_video.held.push_back(s);
+        if (_driver_key_again(s) || _driver->video.held.size() >= DRIVER_HELD_EVENTS) continue;
+        _driver->video.held.push_back(s);
     }
 }
 
 void _driver_video_hold_key(bool down, int sym, int mods) {
-    if (_driver_video.held.size() >= DRIVER_HELD_EVENTS) return;
+    if (_driver->video.held.size() >= DRIVER_HELD_EVENTS) return;
     SDL_Event s;
     memset(&s, 0, sizeof s);
     s.type = s.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -171,14 +130,14 @@ void _driver_video_hold_key(bool down, int sym, int mods) {
     if (mods & DRIVER_MOD_META) mod |= KMOD_LMETA;
     s.key.keysym.mod = (SDLMod)mod;
     if (down && !(mods & DRIVER_MOD_CTRL) && sym >= ' ' && sym < 127) s.key.keysym.unicode = (Uint16)sym;
-    _driver_video.held.push_back(s);
+    _driver->video.held.push_back(s);
 }
 
 // The textures the loader made die with the context, or (where the context
 // outlives a mode, as in the browser) would stay allocated unnamed: deleted
 // while their context is still current, before a restart.
 static void _driver_video_drop_textures() {
-    auto &t = _driver_video.textures;
+    auto &t = _driver->video.textures;
     if (!t.empty()) glDeleteTextures((GLsizei)t.size(), t.data());
     t.clear();
 }
@@ -192,8 +151,8 @@ static void _driver_video_pause(int starts) {
 // Stops (unless freshly started) and starts the video subsystem. A start
 // that fails (the display busy under load) is tried again after a pause.
 static void _driver_video_restart() {
-    if (_driver_video.fresh) {
-        _driver_video.fresh = false;
+    if (_driver->video.fresh) {
+        _driver->video.fresh = false;
         return;
     }
     _driver_platform_window_gap(true);
@@ -242,7 +201,7 @@ static SDL_Surface *_driver_video_start(int w, int h, int fs) {
     _driver_platform_video_mode(&mode_w, &mode_h, &fs);
     SDL_Surface *s = nullptr;
     // A window the user may resize: the picture follows (resize events).
-    if (!_driver_mode_hook || _driver_mode_hook(&mode_w, &mode_h, fs))
+    if (!_driver_process.mode_hook || _driver_process.mode_hook(&mode_w, &mode_h, fs))
         s = SDL_SetVideoMode(mode_w, mode_h, bpp, SDL_OPENGL | (fs ? SDL_FULLSCREEN : SDL_RESIZABLE));
     driver_log(DRIVER_LOG_DEBUG, "res: %d\n", s ? 1 : 0);
     _driver_platform_window_gap(false);
@@ -280,7 +239,7 @@ static SDL_Surface *_try_init_video(int w, int h, int fs) {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: events
+// [SECTION] Helpers: events
 
 // The keys with no ASCII or Latin-1 symbol, by SDL key symbol: the same
 // names in the desktop's SDL 1.2 headers and in Emscripten's (whose numbers
@@ -372,7 +331,7 @@ static int _driver_key_code(int sym) {
 // polled; none once the window lost the keyboard (releases then go
 // elsewhere).
 static void _driver_keys_follow(const SDL_Event &s, const Event &e) {
-    std::vector<int> &held = _driver_keys.held;
+    std::vector<int> &held = _driver->keys.held;
     bool lost = false;
     switch (s.type) {
     case SDL_KEYDOWN:
@@ -458,124 +417,7 @@ static void _driver_translate(const SDL_Event &s, Event *e) {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: textures
-
-// Header check before decoding: stb allocates width x height x 4 straight
-// from what the file claims.
-static bool _driver_tex_size_ok(const char *path) {
-    int w = 0, h = 0, comp = 0;
-    if (!stbi_info(path, &w, &h, &comp)) return false;
-    return w > 0 && h > 0 && w <= DRIVER_TEX_MAX_SIDE && h <= DRIVER_TEX_MAX_SIDE;
-}
-
-// An image file decoded to premultiplied RGBA; with its whole mipmap chain
-// when both sides are powers of two and `chain` was asked. Level 0 is the
-// decoder's own buffer, so the picture is never copied.
-struct _DriverStbiFree {
-    void operator()(unsigned char *p) const { stbi_image_free(p); }
-};
-struct _DriverTexPixels {
-    int w = 0, h = 0;
-    std::unique_ptr<unsigned char, _DriverStbiFree> base;  // level 0; null when the file failed
-    std::vector<std::vector<unsigned char>> smaller;       // levels 1, 2, ... of a chain
-
-    size_t levels() const { return base ? 1 + smaller.size() : 0; }
-    const unsigned char *level(size_t i) const { return i ? smaller[i - 1].data() : base.get(); }
-};
-
-static void _driver_tex_decode(const char *path, bool chain, _DriverTexPixels *out) {
-    int w = 0, h = 0, comp = 0;
-    unsigned char *px = nullptr;
-    if (_driver_tex_size_ok(path)) px = stbi_load(path, &w, &h, &comp, 4);
-    if (!px || comp != 4) {
-        stbi_image_free(px);
-        return;
-    }
-    size_t count = (size_t)w * (size_t)h;
-    for (size_t i = 0; i < count; i++) {
-        unsigned char *p = px + i * 4;
-        unsigned a = p[3];
-        p[0] = (unsigned char)(p[0] * a / 255);
-        p[1] = (unsigned char)(p[1] * a / 255);
-        p[2] = (unsigned char)(p[2] * a / 255);
-    }
-    out->w = w, out->h = h;
-    out->base.reset(px);
-    if (!chain || !_driver_pow2(w) || !_driver_pow2(h)) return;
-    // each level halves the one before with a 2 x 2 box (2 x 1 once a side
-    // is down to 1), rounded, down to 1 x 1
-    while (w > 1 || h > 1) {
-        const unsigned char *up = out->level(out->levels() - 1);
-        int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
-        size_t sx = w > 1 ? 4 : 0, sy = h > 1 ? (size_t)w * 4 : 0;  // byte steps to the box's other pixels
-        std::vector<unsigned char> down((size_t)nw * nh * 4);
-        for (int y = 0; y < nh; y++)
-            for (int x = 0; x < nw; x++) {
-                const unsigned char *a = &up[(size_t)y * (sy ? 2 : 1) * w * 4 + (size_t)x * (sx ? 2 : 1) * 4];
-                // a 2 x 1 box counts each pixel twice: the same rounded mean
-                for (int c = 0; c < 4; c++)
-                    down[((size_t)y * nw + x) * 4 + c] = (unsigned char)((a[c] + a[c + sx] + a[c + sy] + a[c + sx + sy] + 2) / 4);
-            }
-        out->smaller.push_back(std::move(down));
-        w = nw, h = nh;
-    }
-}
-
-// Images being decoded ahead of their load, by full path. One worker
-// thread, at a lower priority than the window's start, runs the decodes in
-// the order asked; each path's result comes through its future. A load that
-// finds its decode not yet begun (still in `todo`) runs it itself instead
-// of waiting behind the others.
-typedef std::packaged_task<_DriverTexPixels()> _DriverTexDecode;
-static struct _DriverTexPrefetches {
-    std::mutex lock;
-    std::deque<std::pair<std::string, _DriverTexDecode>> todo;  // not yet begun, oldest first
-    std::map<std::string, std::future<_DriverTexPixels>> ahead;  // asked for, not yet loaded
-    std::thread worker;    // runs while anything is to do
-    bool working = false;  // the worker has not yet found `todo` empty
-
-    // a program that ends without driver_deinit still ends cleanly
-    ~_DriverTexPrefetches() {
-        if (worker.joinable()) worker.join();
-    }
-} _driver_prefetch;
-
-static void _driver_tex_prefetch_work() {
-    _driver_platform_background_thread();
-    std::unique_lock<std::mutex> hold(_driver_prefetch.lock);
-    while (!_driver_prefetch.todo.empty()) {
-        _DriverTexDecode decode = std::move(_driver_prefetch.todo.front().second);
-        _driver_prefetch.todo.pop_front();
-        hold.unlock();
-        decode();
-        hold.lock();
-    }
-    _driver_prefetch.working = false;
-}
-
-// Whether path was asked for ahead; if so its pixels (decoded by the
-// worker, or here when the worker had not begun them) into out.
-static bool _driver_tex_prefetched(const char *path, _DriverTexPixels *out) {
-    std::unique_lock<std::mutex> hold(_driver_prefetch.lock);
-    auto it = _driver_prefetch.ahead.find(path);
-    if (it == _driver_prefetch.ahead.end()) return false;
-    std::future<_DriverTexPixels> result = std::move(it->second);
-    _driver_prefetch.ahead.erase(it);
-    _DriverTexDecode own;
-    auto &todo = _driver_prefetch.todo;
-    auto job = std::find_if(todo.begin(), todo.end(), [path](const auto &j) { return j.first == path; });
-    if (job != todo.end()) {
-        own = std::move(job->second);
-        todo.erase(job);
-    }
-    hold.unlock();
-    if (own.valid()) own();
-    *out = result.get();
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// Lifetime
+// [SECTION] Lifetime
 
 void driver_init() {
     if (_driver) return;
@@ -585,7 +427,7 @@ void driver_init() {
     _driver_platform_init();
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0)
         driver_log(DRIVER_LOG_ERRORS, "SDL_Init failed: %s\n", SDL_GetError());
-    _driver_video.fresh = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    _driver->video.fresh = SDL_WasInit(SDL_INIT_VIDEO) != 0;
 
     const SDL_version *linked = SDL_Linked_Version();
     SDL_version compiled;
@@ -593,21 +435,15 @@ void driver_init() {
     if (driver_log_on(DRIVER_LOG_DEBUG)) {  // on standard output
         printf("SDL Runtime Version: %u.%u.%u\n", linked->major, linked->minor, linked->patch);
         printf("SDL Compile Version: %u.%u.%u\n", compiled.major, compiled.minor, compiled.patch);
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-        printf("SDL_BYTEORDER == SDL_LIL_ENDIAN\n");
-#else
-        printf("SDL_BYTEORDER == SDL_BIG_ENDIAN\n");
-#endif
+        printf("SDL_BYTEORDER == %s\n", SDL_BYTEORDER == SDL_LIL_ENDIAN ? "SDL_LIL_ENDIAN" : "SDL_BIG_ENDIAN");
         fflush(stdout);
     }
 
-    _driver_timer_restart();
-    _driver_keys = _DriverKeys();
     _driver_audio_init();
 }
 
 static void _driver_video_deinit() {
-    _driver_video = _DriverVideo();  // the context goes with SDL, and the input held for it
+    _driver->video = _DriverVideo();  // the context goes with SDL, and the input held for it
     SDL_Quit();
 }
 
@@ -624,9 +460,10 @@ void driver_deinit() {
 void driver_app_exit() {}
 
 // ---------------------------------------------------------------------------
-// Window
+// [SECTION] Window
 
 void driver_video_init(int w, int h, int dw, int dh, int mw, int mh, int fs) {
+    if (!_driver) return;
     driver_log(DRIVER_LOG_INFO, "init_video: %d %d %d %d %d %d %d\n", w, h, dw, dh, mw, mh, fs);
     int last_w = w, last_h = h, last_fs = fs;  // the size and flag last tried
     SDL_Surface *s = _try_init_video(w, h, fs);
@@ -666,7 +503,7 @@ void driver_video_flip() { SDL_GL_SwapBuffers(); }
 
 bool driver_video_minimize() { return _driver_platform_minimize(); }
 
-void _driver_video_set_mode_hook(DriverModeHook hook) { _driver_mode_hook = hook; }
+void _driver_video_set_mode_hook(DriverModeHook hook) { _driver_process.mode_hook = hook; }
 
 bool driver_get_desktop_size(int *w, int *h) {
     *w = *h = 0;
@@ -701,20 +538,20 @@ void driver_set_aspect(float aspect) {
 }
 
 // ---------------------------------------------------------------------------
-// Events
+// [SECTION] Events
 
 // The keys held across the last restart that SDL does not know are down
 // (it would drop their release) but the platform saw let go: their release
 // is held for the poll. True when there was one.
 static bool _driver_video_release_stale() {
     bool any = false;
-    for (size_t i = 0; i < _driver_video.stale.size();) {
-        int sdl = _driver_video.stale[i];
+    for (size_t i = 0; i < _driver->video.stale.size();) {
+        int sdl = _driver->video.stale[i];
         if (!_driver_platform_key_released(_driver_key_sym(sdl))) {
             i++;
             continue;
         }
-        _driver_video.stale.erase(_driver_video.stale.begin() + (long)i);
+        _driver->video.stale.erase(_driver->video.stale.begin() + (long)i);
         _driver_video_hold_key(false, sdl, _driver_key_mods(SDL_GetModState()));
         any = true;
     }
@@ -723,24 +560,25 @@ static bool _driver_video_release_stale() {
 
 int driver_event_poll(Event *e) {
     memset(e, 0, sizeof *e);
+    if (!_driver) return 0;
     _driver_audio_pump();
     SDL_Event s;
     // Input held over a video restart comes first, in its order. The
     // platform's own events come after the input that came before them (a
     // click, then the page hidden: the click is handled, then the suspend).
     for (;;) {
-        if (!_driver_video.held.empty()) {
-            s = _driver_video.held.front();
-            _driver_video.held.pop_front();
+        if (!_driver->video.held.empty()) {
+            s = _driver->video.held.front();
+            _driver->video.held.pop_front();
         } else if (!SDL_PollEvent(&s)) {
-            if (!_driver_video.stale.empty() && _driver_video_release_stale()) continue;
+            if (!_driver->video.stale.empty() && _driver_video_release_stale()) continue;
             return _driver_platform_event(e) ? 1 : 0;
         } else if (_driver_key_again(s)) {
             continue;
         }
         break;
     }
-    if (s.type == SDL_KEYDOWN || s.type == SDL_KEYUP) _driver_key_track(&_driver_video.pressed, s);
+    if (s.type == SDL_KEYDOWN || s.type == SDL_KEYUP) _driver_key_track(&_driver->video.pressed, s);
     _driver_translate(s, e);
     _driver_keys_follow(s, *e);
     e->x = e->hw_x;
@@ -752,12 +590,12 @@ int driver_event_poll(Event *e) {
 
 bool driver_key_held(int sym) {
     if (!_driver) return false;
-    const std::vector<int> &held = _driver_keys.held;
+    const std::vector<int> &held = _driver->keys.held;
     return std::find(held.begin(), held.end(), sym) != held.end();
 }
 
 // ---------------------------------------------------------------------------
-// Timer
+// [SECTION] Timer
 
 void driver_timer_set(int fps) {
     if (_driver) _driver->fps = fps;
@@ -791,17 +629,18 @@ int _driver_timer_step_len(int fps, unsigned long long step) {
 
 int driver_timer_tick() {
     if (!_driver || _driver->fps == 0) return 0;
-    _DriverTimer &t = _driver_timer;
+    _DriverTimer &t = _driver->timer;
     int fps = _driver->fps;
+    DriverTicksFn ticks = _driver_process.ticks ? _driver_process.ticks : _driver_sdl_ticks;
     if (!t.init) {
-        t.next = t.ticks();
+        t.next = ticks();
         t.init = true;
     }
-    unsigned now = t.ticks();
+    unsigned now = ticks();
     int ahead = (int)(t.next - now);  // wrap-safe: the clock is unsigned
     if (ahead > 0) {
         if (_driver_platform_paces_frames()) return 0;  // its thread never sleeps
-        t.delay((unsigned)ahead);
+        (_driver_process.delay ? _driver_process.delay : _driver_sdl_delay)((unsigned)ahead);
     }
     int n = 0;
     for (;;) {
@@ -825,123 +664,12 @@ void driver_timer_delay(unsigned ms) { SDL_Delay(ms); }
 
 void _driver_timer_set_clock(DriverTicksFn ticks, DriverDelayFn delay) {
     _driver_timer_restart();
-    _driver_timer.ticks = ticks ? ticks : _driver_sdl_ticks;
-    _driver_timer.delay = delay ? delay : _driver_sdl_delay;
+    _driver_process.ticks = ticks;
+    _driver_process.delay = delay;
 }
 
 // ---------------------------------------------------------------------------
-// Textures
-
-// Uploads the pixels into the bound texture with every mipmap level: the
-// decoded chain when there is one, else the platform's; false (the reason
-// printed) when the GL refused.
-static bool _driver_tex_upload(const char *path, const _DriverTexPixels &px) {
-    int w = px.w, h = px.h;
-    const unsigned char *base = px.level(0);
-    if (px.levels() > 1) {
-        while (glGetError() != GL_NO_ERROR) {}
-        for (size_t i = 0; i < px.levels(); i++) {
-            glTexImage2D(GL_TEXTURE_2D, (GLint)i, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.level(i));
-            w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1;
-        }
-        if (glGetError() == GL_NO_ERROR) return true;
-        w = px.w, h = px.h;
-    }
-    return _driver_platform_mipmaps(path, w, h, base);
-}
-
-// A new texture of the decoded pixels of path; 0 (with the reason) on failure.
-static unsigned _driver_tex_make(const char *path, const _DriverTexPixels &px) {
-    if (!px.levels()) {
-        driver_log(DRIVER_LOG_ERRORS, "stbi_load failed %s\n", path);
-        return 0;
-    }
-    GLuint name = 0;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    if (!_driver_tex_upload(path, px)) {
-        glDeleteTextures(1, &name);
-        return 0;
-    }
-    _driver_video.textures.push_back(name);
-    driver_log(DRIVER_LOG_DEBUG, "loaded %s as %d\n", path, (int)name);
-    return name;
-}
-
-unsigned _driver_tex_load_sdl(const char *path) {
-    _DriverTexPixels decoded;
-    if (!_driver_tex_prefetched(path, &decoded)) {
-        _driver_tex_decode(path, false, &decoded);
-        return _driver_tex_make(path, decoded);
-    }
-    unsigned name = _driver_tex_make(path, decoded);
-    decoded = _DriverTexPixels();
-    bool last = false;
-    {
-        std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
-        last = _driver_prefetch.ahead.empty();
-    }
-    // the decoders' buffers, freed in the worker's memory pool, go back to
-    // the system once the last picture asked for ahead is in the GL
-    if (last) _driver_platform_release_memory();
-    return name;
-}
-
-// Where the platform has threads a worker decodes (the mipmap chain too);
-// elsewhere the decodes wait for _driver_tex_prefetch_one, and the GL makes
-// the mipmaps.
-void _driver_tex_prefetch_path(const char *path) {
-    std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
-    if (_driver_prefetch.ahead.count(path)) return;
-    std::string p = path;
-    const bool threads = _driver_platform_threads();
-    _DriverTexDecode decode([p, threads] {
-        _DriverTexPixels px;
-        _driver_tex_decode(p.c_str(), threads, &px);
-        return px;
-    });
-    _driver_prefetch.ahead[p] = decode.get_future();
-    _driver_prefetch.todo.emplace_back(p, std::move(decode));
-    if (!threads || _driver_prefetch.working) return;  // the worker, or a frame, will come to it
-    if (_driver_prefetch.worker.joinable()) _driver_prefetch.worker.join();  // ended: it found nothing to do
-    try {
-        _driver_prefetch.worker = std::thread(_driver_tex_prefetch_work);
-        _driver_prefetch.working = true;
-    } catch (...) {
-        // no thread: each load decodes for itself
-    }
-}
-
-bool _driver_tex_prefetch_one() {
-    _DriverTexDecode decode;
-    {
-        std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
-        if (_driver_prefetch.working || _driver_prefetch.todo.empty()) return false;
-        decode = std::move(_driver_prefetch.todo.front().second);
-        _driver_prefetch.todo.pop_front();
-    }
-    decode();
-    return true;
-}
-
-void _driver_tex_prefetch_clear() {
-    std::thread worker;
-    {
-        std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
-        _driver_prefetch.todo.clear();  // never begun: never run
-        _driver_prefetch.ahead.clear();
-        worker = std::move(_driver_prefetch.worker);
-    }
-    if (worker.joinable()) worker.join();
-    std::lock_guard<std::mutex> hold(_driver_prefetch.lock);
-    _driver_prefetch.working = false;
-}
-
-// ---------------------------------------------------------------------------
-// On-screen keyboard: touch platforms only
+// [SECTION] On-screen keyboard: touch platforms only
 
 void driver_keyboard_init(void *) {}
 void driver_keyboard_show() {}

@@ -10,8 +10,9 @@
 // tuv_driver-web-pre.js, and stb_image is compiled in
 // tuv_driver-web-image.cpp. No threads; never blocks the browser's thread.
 //
-// Sections: state, helpers (queue, page), hooks for the SDL half, main loop,
-// executable path and folders, desktop services.
+// Sections (grep -n '\[SECTION\]'): State; Helpers: queue; Helpers: page;
+// Hooks for the SDL half; Main loop; Executable path and folders; Desktop
+// services.
 #include "tuv_driver-private.h"
 
 #define GL_GLEXT_PROTOTYPES  // glGenerateMipmap
@@ -26,7 +27,7 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------
-// State
+// [SECTION] State
 
 enum {
     DRIVER_WEB_QUEUE = 8,  // platform events waiting for the game's next poll
@@ -44,8 +45,13 @@ struct _DriverPlatform {
     int count;                      // pending events
 };
 
-// The game's frame, run by the browser; null until driver_main_loop.
-static bool (*_driver_web_frame)() = nullptr;
+// The browser's main loop. Apart from the platform record: the browser runs
+// it for the page's whole life, the driver up or down.
+struct _DriverWebLoop {
+    bool (*frame)();  // the game's frame; null until driver_main_loop
+    unsigned frames;  // frames run so far, counted up to DRIVER_WEB_SHOWN_FRAMES
+};
+static _DriverWebLoop _driver_web_loop = {nullptr, 0};
 
 static _DriverPlatform *_driver_platform() {
     if (!_driver) return nullptr;
@@ -54,7 +60,7 @@ static _DriverPlatform *_driver_platform() {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: queue
+// [SECTION] Helpers: queue
 
 // Queues e unless an event of its type already waits (one suspend or one
 // resize is as good as two; a resize carries the latest size).
@@ -74,7 +80,7 @@ static void _driver_web_push(const Event &e) {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: page
+// [SECTION] Helpers: page
 
 // The canvas's size on the page in device pixels: its CSS size (the page's
 // stylesheet makes it fill the window) times the device pixel ratio, so the
@@ -114,7 +120,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void _driver_web_hidden() {
     Event e = {};
     e.type = DRIVER_EVENT_SUSPEND;
     _driver_web_push(e);
-    if (_driver_web_frame) _driver_web_frame();
+    if (_driver_web_loop.frame) _driver_web_loop.frame();
 }
 
 // The page's own listeners (hiding and leaving, browser shortcuts, full
@@ -124,7 +130,7 @@ static void _driver_web_listen() {
 }
 
 // ---------------------------------------------------------------------------
-// Hooks for the SDL half
+// [SECTION] Hooks for the SDL half
 
 // Emscripten's SDL numbers a key by the DOM's keyCode, which in Chromium
 // gives some keys no number or another key's: Semicolon, Equal and Minus
@@ -213,6 +219,8 @@ bool _driver_platform_paces_frames() { return true; }
 
 bool _driver_platform_threads() { return false; }
 
+bool _driver_platform_play_together() { return false; }  // the page's OpenAL throws from alSourcePlayv
+
 // Pages of one site share one store: the documents are the tab's that holds
 // them (driverDocumentsLock in tuv_driver-web-pre.js). 1 while this tab holds
 // them, 0 once another tab took them over, -1 when tabs cannot be told apart.
@@ -243,7 +251,7 @@ bool _driver_platform_focus_lost(const SDL_Event &s) {
 }
 
 // ---------------------------------------------------------------------------
-// Main loop
+// [SECTION] Main loop
 
 // After each frame, once the first ones are on the page, one picture asked
 // for ahead is decoded (the page has no thread to do it meanwhile). The
@@ -251,15 +259,14 @@ bool _driver_platform_focus_lost(const SDL_Event &s) {
 void _driver_web_data_rest();  // tuv_driver-web-data.cpp
 
 static void _driver_web_run_frame() {
-    static unsigned frames;
-    _driver_web_frame();
-    if (frames == 0) _driver_web_data_rest();  // the first screen is up: now the rest of the data
-    if (frames < DRIVER_WEB_SHOWN_FRAMES) frames++;
+    _driver_web_loop.frame();
+    if (_driver_web_loop.frames == 0) _driver_web_data_rest();  // the first screen is up: now the rest of the data
+    if (_driver_web_loop.frames < DRIVER_WEB_SHOWN_FRAMES) _driver_web_loop.frames++;
     else _driver_tex_prefetch_one();
 }
 
 void driver_main_loop(bool (*frame)()) {
-    _driver_web_frame = frame;
+    _driver_web_loop.frame = frame;
     _driver_web_listen();
     // A tab cannot quit: frame's answer is not asked for. This call does not
     // return (the browser owns the loop), so what main keeps stays alive.
@@ -267,7 +274,7 @@ void driver_main_loop(bool (*frame)()) {
 }
 
 // ---------------------------------------------------------------------------
-// Executable path and folders
+// [SECTION] Executable path and folders
 
 // The page's file system mirrors the desktop layout: data is preloaded as
 // /Resources, so the program is /bin/<its game name>.
@@ -283,7 +290,7 @@ bool _driver_platform_user_data(char *buf, size_t size) {
 }
 
 // ---------------------------------------------------------------------------
-// Desktop services
+// [SECTION] Desktop services
 
 void driver_open_url(const char *url) {
     if (driver_log_on(DRIVER_LOG_INFO)) printf("Driver::weblink: %s\n", url);  // on standard output
@@ -330,7 +337,8 @@ EM_JS(void, _driver_web_clip_read, (char *buf, int size), {
     stringToUTF8(Module['driverClipText'] || "", buf, size);
 });
 
-// The paste listener is in place before main, so no paste is missed.
+// The paste listener is in place before main, so no paste is missed: a
+// static object's constructor, apart from the record, which main makes.
 static struct _DriverWebClip {
     _DriverWebClip() { _driver_web_clip_listen(); }
 } _driver_web_clip;

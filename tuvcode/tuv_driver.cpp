@@ -4,11 +4,11 @@
 // reads and writes documents whole (saves replace the old file atomically).
 // The platform's own services (executable path, the folder for documents,
 // URL opener, clipboard) live in the platform file beside it. Paths come
-// back in four static buffers; only the decoded catalogue is kept between
-// calls, and no file stays open.
+// back in four buffers of `_driver_process`; only the decoded catalogue is
+// kept between calls, and no file stays open.
 //
-// Sections: state, helpers (paths, files), names and caption, files and
-// folders, textures, lifetime hooks.
+// Sections (grep -n '\[SECTION\]'): State; Helpers: paths; Helpers: files;
+// Names and caption; Files and folders; Textures; Lifetime hooks.
 #include "tuv_driver-private.h"
 
 #include "util/tuv_json.h"
@@ -24,36 +24,25 @@
 #include <unistd.h>
 
 // ---------------------------------------------------------------------------
-// State
+// [SECTION] State
 
 _DriverData *_driver = nullptr;
 
-static const char *const DRIVER_CATALOGUE = "data.json";  // the asset catalogue in the data folder
+// Outlives each session of the driver (tuv_driver-private.h says what).
+_DriverProcess _driver_process;
 
-// Static path buffers: a returned pointer stays valid until the next call
-// that fills the same buffer.
-static char _driver_datadir_buf[DRIVER_PATH_SIZE];   // the data directory
-static char _driver_datapath_buf[DRIVER_PATH_SIZE];  // data directory + "/" + name
-static char _driver_docdir_buf[DRIVER_PATH_SIZE];    // the document directory
-static char _driver_docpath_buf[DRIVER_PATH_SIZE];   // document directory + "/" + name
+static const char *const DRIVER_CATALOGUE = "data.json";  // the asset catalogue in the data folder
 
 enum {
     DRIVER_DIR_MODE = 0755,          // folders the driver creates
-    DRIVER_REASON_SIZE = 128,        // why a document could not be read
     DRIVER_LINK_HOPS = 16,           // symbolic links followed from a document at most
     DRIVER_ASIDE_MAX = 1000,         // "<name>.unreadable.N" tried at most
     DRIVER_SUFFIX_SIZE = 32,         // room for ".tmp", ".unreadable.N" after a path
 };
 
-// Why the last driver_doc_load failed on a document that is there; empty
-// when it did not.
-static char _driver_unreadable_buf[DRIVER_REASON_SIZE];
-
-void (*_driver_exit_hook)() = nullptr;
-
 
 // ---------------------------------------------------------------------------
-// Helpers: paths
+// [SECTION] Helpers: paths
 
 static const char *_driver_gamename() {
     return (_driver && _driver->gamename) ? _driver->gamename : "";
@@ -82,7 +71,7 @@ static void _driver_mkdirs(const char *path) {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers: files
+// [SECTION] Helpers: files
 
 static bool _driver_write_all(int fd, const void *data, size_t len) {
     const char *p = (const char *)data;
@@ -141,7 +130,7 @@ static bool _driver_save_failed(const char *path, const char *why) {
 
 
 // ---------------------------------------------------------------------------
-// Names and caption
+// [SECTION] Names and caption
 
 void driver_set_gamename(const char *name) {
     if (_driver) _driver->gamename = name;
@@ -155,7 +144,7 @@ void driver_set_caption(const char *text) {
 const char *driver_get_caption() { return _driver ? _driver->caption : ""; }
 
 // ---------------------------------------------------------------------------
-// Files and folders
+// [SECTION] Files and folders
 
 char *_driver_dirname(char *path) {
     for (char *p = path + strlen(path); p > path;) {
@@ -169,7 +158,7 @@ char *_driver_dirname(char *path) {
 }
 
 const char *_driver_get_datadir() {
-    char *buf = _driver_datadir_buf;
+    char *buf = _driver_process.paths.datadir;
     memset(buf, 0, DRIVER_PATH_SIZE);
     snprintf(buf, DRIVER_PATH_SIZE, "../data");
     if (!_driver_gamename()[0]) return buf;
@@ -186,7 +175,7 @@ const char *_driver_get_datadir() {
 }
 
 const char *_driver_get_docdir() {
-    char *buf = _driver_docdir_buf;
+    char *buf = _driver_process.paths.docdir;
     memset(buf, 0, DRIVER_PATH_SIZE);
     snprintf(buf, DRIVER_PATH_SIZE, ".");
     const char *name = _driver_gamename();
@@ -204,6 +193,8 @@ const char *_driver_get_docdir() {
     return buf;
 }
 
+const char *driver_doc_dir() { return _driver_get_docdir(); }
+
 int _driver_fsize(const char *path) {
     struct stat st;
     if (stat(path, &st) != 0) return 0;
@@ -211,7 +202,7 @@ int _driver_fsize(const char *path) {
 }
 
 const char *driver_data_fname(const char *fname) {
-    return _driver_join(_driver_datapath_buf, _driver_get_datadir(), fname);
+    return _driver_join(_driver_process.paths.datapath, _driver_get_datadir(), fname);
 }
 
 std::string driver_data_load(const char *fname) {
@@ -238,10 +229,6 @@ bool driver_data_progress(int *done, int *total) {
     return d >= t;
 }
 
-// The catalogue decoded last and the identity of the file it came from.
-static std::shared_ptr<var> _driver_catalogue;
-static std::string _driver_catalogue_key;
-
 std::shared_ptr<var> driver_data_catalogue() {
     const char *path = driver_data_fname(DRIVER_CATALOGUE);
     struct stat st;
@@ -250,7 +237,7 @@ std::shared_ptr<var> driver_data_catalogue() {
     if (!stat_err)
         key += "|" + std::to_string((long long)st.st_size) + "|" + std::to_string((long long)st.st_ino) + "|" +
                std::to_string((long long)st.st_ctim.tv_sec) + "." + std::to_string((long long)st.st_ctim.tv_nsec);
-    if (_driver_catalogue && key == _driver_catalogue_key) return _driver_catalogue;
+    if (_driver_process.catalogue && key == _driver_process.catalogue_key) return _driver_process.catalogue;
     std::string where = path;
     auto catalogue = std::make_shared<var>();
     std::string text = driver_data_load(DRIVER_CATALOGUE);
@@ -265,13 +252,13 @@ std::shared_ptr<var> driver_data_catalogue() {
         why = "it is not a JSON object";
     }
     if (why) driver_log(DRIVER_LOG_ERRORS, "cannot read the asset catalogue %s: %s\n", where.c_str(), why);
-    _driver_catalogue = catalogue;
-    _driver_catalogue_key = key;
+    _driver_process.catalogue = catalogue;
+    _driver_process.catalogue_key = key;
     return catalogue;
 }
 
 const char *driver_doc_fname(const char *fname) {
-    return _driver_join(_driver_docpath_buf, _driver_get_docdir(), fname);
+    return _driver_join(_driver_process.paths.docpath, _driver_get_docdir(), fname);
 }
 
 bool driver_doc_save(const char *fname, const void *data, int len) {
@@ -301,12 +288,12 @@ bool driver_doc_save(const char *fname, const void *data, int len) {
 }
 
 int driver_doc_load(const char *fname, void *buf, int len) {
-    _driver_unreadable_buf[0] = '\0';
+    _driver_process.unreadable[0] = '\0';
     const char *path = driver_doc_fname(fname);
     int size = _driver_fsize(path);
     if (size > len) {
         driver_log(DRIVER_LOG_ERRORS, "%s is too large\n", fname);
-        snprintf(_driver_unreadable_buf, sizeof _driver_unreadable_buf, "too large");
+        snprintf(_driver_process.unreadable, sizeof _driver_process.unreadable, "too large");
         return 0;
     }
     FILE *f = path[0] ? fopen(path, "rb") : nullptr;
@@ -319,16 +306,16 @@ int driver_doc_load(const char *fname, void *buf, int len) {
             // say why, never "not found"; a file that is there is unreadable
             driver_log(DRIVER_LOG_ERRORS, "cannot read %s: %s\n", path, strerror(err));
             if (lstat(path, &st) == 0)
-                snprintf(_driver_unreadable_buf, sizeof _driver_unreadable_buf, "%s", strerror(err));
+                snprintf(_driver_process.unreadable, sizeof _driver_process.unreadable, "%s", strerror(err));
         }
         return 0;
     }
     errno = 0;
     size_t got = size > 0 ? fread(buf, 1, (size_t)size, f) : 0;
     if (ferror(f)) {  // a folder, a failing disk
-        snprintf(_driver_unreadable_buf, sizeof _driver_unreadable_buf, "%s",
+        snprintf(_driver_process.unreadable, sizeof _driver_process.unreadable, "%s",
                  strerror(errno ? errno : EIO));
-        driver_log(DRIVER_LOG_ERRORS, "cannot read %s: %s\n", path, _driver_unreadable_buf);
+        driver_log(DRIVER_LOG_ERRORS, "cannot read %s: %s\n", path, _driver_process.unreadable);
         got = 0;
     }
     fclose(f);
@@ -336,7 +323,7 @@ int driver_doc_load(const char *fname, void *buf, int len) {
 }
 
 const char *driver_doc_unreadable() {
-    return _driver_unreadable_buf[0] ? _driver_unreadable_buf : nullptr;
+    return _driver_process.unreadable[0] ? _driver_process.unreadable : nullptr;
 }
 
 bool driver_doc_set_aside(const char *fname, const char *why) {
@@ -369,7 +356,7 @@ bool driver_doc_lock() {
 }
 
 // ---------------------------------------------------------------------------
-// Textures
+// [SECTION] Textures
 
 unsigned driver_tex_load(const char *fname) {
     const char *path = driver_data_fname(fname);
@@ -380,6 +367,6 @@ unsigned driver_tex_load(const char *fname) {
 void driver_tex_prefetch(const char *fname) { _driver_tex_prefetch_path(driver_data_fname(fname)); }
 
 // ---------------------------------------------------------------------------
-// Lifetime hooks
+// [SECTION] Lifetime hooks
 
-void driver_set_exit_hook(void (*hook)()) { _driver_exit_hook = hook; }
+void driver_set_exit_hook(void (*hook)()) { _driver_process.exit_hook = hook; }

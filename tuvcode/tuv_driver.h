@@ -3,8 +3,12 @@
 /// the fixed-step frame timer, image files as OpenGL textures, the data and
 /// document folders, whole-file reads and writes, web links and the
 /// plain-text clipboard. The audio device is its own header,
-/// tuv_driver-openal.h, started and stopped by driver_init/driver_deinit.
+/// tuv_audio.h, started and stopped by driver_init/driver_deinit.
 /// Everything here runs on the main thread.
+// Sections (grep -n '\[SECTION\]'): Input event record; Lifetime; Window;
+// Events; Key identities; Frame timer; Textures; On-screen keyboard hooks
+// for touch platforms; Names and caption; Files and folders; Desktop
+// services.
 #pragma once
 
 #include <climits>
@@ -16,7 +20,7 @@
 struct var;  // the dynamic value (util/tuv_var.h)
 
 // ---------------------------------------------------------------------------
-// Input event record
+// [SECTION] Input event record
 
 /// Input event record: 21 four-byte fields. The driver clears the whole record
 /// before filling it; fields not used by an event type are 0.
@@ -121,7 +125,7 @@ enum {
 };
 
 // ---------------------------------------------------------------------------
-// Lifetime
+// [SECTION] Lifetime
 
 void driver_init();    ///< driver record, SDL video and timer, then the audio device
 void driver_deinit();  ///< audio device, SDL, then the driver record
@@ -141,7 +145,7 @@ void driver_set_exit_hook(void (*hook)());
 void driver_main_loop(bool (*frame)());
 
 // ---------------------------------------------------------------------------
-// Window
+// [SECTION] Window
 
 /// Opens the window: (w, h, fs), else (dw, dh, fs), else (dw, dh) windowed;
 /// a result below mw x mh is replaced by (mw, mh) windowed. 0 x 0 asks for
@@ -161,14 +165,14 @@ float driver_get_aspect();             ///< width / height
 void driver_set_aspect(float aspect);  ///< records width / height
 
 // ---------------------------------------------------------------------------
-// Events
+// [SECTION] Events
 
 /// Fills e with the next pending event: 1 when one was taken (its type may be
 /// 0), 0 when none is pending. Also serves other programs' clipboard requests.
 int driver_event_poll(Event *e);
 
 // ---------------------------------------------------------------------------
-// Key identities
+// [SECTION] Key identities
 
 /// Key identities (Event::sym of every key press and release, the same on
 /// both, on the desktop and in the browser). Beside DRIVER_KEY_*, which
@@ -272,7 +276,7 @@ enum {
 bool driver_key_held(int sym);
 
 // ---------------------------------------------------------------------------
-// Frame timer
+// [SECTION] Frame timer
 
 void driver_timer_set(int fps);    ///< logic steps per second; 0 switches the timer off
 int driver_timer_tick();           ///< logic steps to run now: 0 when off, else 1 to 8; sleeps until the next is due
@@ -280,7 +284,7 @@ unsigned driver_timer_get_ticks(); ///< milliseconds since SDL was started
 void driver_timer_delay(unsigned ms);  ///< sleeps ms milliseconds
 
 // ---------------------------------------------------------------------------
-// Textures
+// [SECTION] Textures
 
 /// Image file from the data folder; "driver_tex_load <path>" on standard error (a debug line).
 unsigned driver_tex_load(const char *fname);
@@ -292,7 +296,8 @@ unsigned driver_tex_load(const char *fname);
 void driver_tex_prefetch(const char *fname);
 
 // ---------------------------------------------------------------------------
-// On-screen keyboard hooks for touch platforms; nothing on the desktop.
+// [SECTION] On-screen keyboard hooks for touch platforms
+// Nothing on the desktop.
 
 void driver_keyboard_init(void *opaque);      ///< nothing on the desktop
 void driver_keyboard_show();                  ///< nothing on the desktop
@@ -302,20 +307,22 @@ int driver_keyboard_state();       ///< 0 on the desktop
 int driver_keyboard_get_height();  ///< 0 on the desktop
 
 // ---------------------------------------------------------------------------
-// Names and caption (set after driver_init, before any path or video call)
+// [SECTION] Names and caption
+// Set after driver_init, before any path or video call
 
 void driver_set_gamename(const char *name);  ///< borrowed: must outlive the driver; names the document folder
 void driver_set_caption(const char *text);   ///< window title from the next video mode on; cut to 255 bytes
 const char *driver_get_caption();  ///< the caption last set; empty at start
 
 // ---------------------------------------------------------------------------
-// Files and folders. Returned paths live in static buffers, valid until the
+// [SECTION] Files and folders
+// Returned paths live in static buffers, valid until the
 // next call that fills the same buffer.
 
-/// \cond INTERNAL
-const char *_driver_get_docdir();  // per-user documents; created when missing
-/// \endcond
-
+/// The per-user document folder (its game name under the platform's folder
+/// for documents), created when missing; "." without a game name, empty when
+/// there is none.
+const char *driver_doc_dir();
 const char *driver_data_fname(const char *fname);  ///< data folder + "/" + fname
 std::string driver_data_load(const char *fname);   ///< whole data file, binary-safe; empty if missing
 /// True while the data file fname is still on its way: in the browser a
@@ -364,7 +371,7 @@ bool driver_doc_set_aside(const char *fname, const char *why);
 bool driver_doc_lock();
 
 // ---------------------------------------------------------------------------
-// Desktop services
+// [SECTION] Desktop services
 
 void driver_open_url(const char *url);  ///< the desktop's opener, not waited on
 std::string driver_clipboard_get_text();  ///< plain text, cut at the first NUL; empty if none

@@ -6,8 +6,8 @@
 // cut to FONT_TEXT_MAX - 1 bytes, and lines longer than FONT_QUADS_MAX glyphs
 // are drawn in several batches.
 //
-// Sections: state record · static buffers · internal helpers · lifetime ·
-// loading · drawing and measuring · internals
+// Sections (grep -n '\[SECTION\]'): State record; Static buffers; Internal
+// helpers; Lifetime; Loading; Drawing and measuring; Internals.
 #include "tuv_font-private.h"
 
 #include <GL/gl.h>
@@ -24,6 +24,9 @@
 #include "tuv_gfx-private.h"
 #include "util/tuv_var.h"
 
+// ---------------------------------------------------------------------------
+// [SECTION] State record
+
 struct _FontData {
     std::shared_ptr<var> json;        // the shared catalogue (data.json)
     std::map<std::string, int> names; // font name -> index (0: remembered miss)
@@ -34,7 +37,8 @@ struct _FontData {
 _FontData *_font = nullptr;
 
 // ---------------------------------------------------------------------------
-// Static buffers, overwritten by the next call
+// [SECTION] Static buffers
+// Overwritten by the next call.
 
 static char s2[FONT_TEXT_MAX]; // the filter's lower-case work copy
 static char s3[FONT_TEXT_MAX]; // the filter's output
@@ -51,7 +55,7 @@ static const char *const badwords[] = {
 static const int BADWORDS = (int)(sizeof badwords / sizeof badwords[0]);
 
 // ---------------------------------------------------------------------------
-// Internal helpers
+// [SECTION] Internal helpers
 
 // The slot of a font index; the zero slot for anything not loaded.
 static const FontInfo &_font_info(int font) {
@@ -102,7 +106,7 @@ static void _font_put_quad(float *out, const GfxRect &r) {
 }
 
 // ---------------------------------------------------------------------------
-// Lifetime
+// [SECTION] Lifetime
 
 void font_init() {
     delete _font;
@@ -116,7 +120,7 @@ void font_deinit() {
 }
 
 // ---------------------------------------------------------------------------
-// Loading
+// [SECTION] Loading
 
 int font_load(const char *name) {
     if (!_font || !name) return 0;
@@ -154,7 +158,7 @@ int font_load(const char *name) {
 }
 
 // ---------------------------------------------------------------------------
-// Drawing and measuring
+// [SECTION] Drawing and measuring
 
 void font_draw(int font, const char *text, float x, float y, float w, int align) {
     if (!_font) return;
@@ -238,7 +242,7 @@ int font_cnear(int font, const char *text, int px, int py, float w, int align) {
 }
 
 // ---------------------------------------------------------------------------
-// Internals
+// [SECTION] Internals
 
 const char *_font_filter(const char *text) {
     memset(s2, 0, sizeof s2);

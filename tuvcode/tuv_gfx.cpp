@@ -6,9 +6,9 @@
 // is submitted; the layer never uses the scissor or stencil test and never
 // deletes a GL texture.
 //
-// Sections: state record · internal helpers · lifetime and view ·
-// coordinate conversion · focus · projection, translation, clipping ·
-// catalogue · drawing · colour and shapes
+// Sections (grep -n '\[SECTION\]'): State record; Internal helpers; Lifetime
+// and view; Coordinate conversion; Focus; Projection, translation, clipping;
+// Catalogue; Drawing; Colour and shapes.
 #include "tuv_gfx-private.h"
 
 #include <GL/gl.h>
@@ -22,6 +22,9 @@
 
 #include "tuv_driver.h"
 #include "util/tuv_var.h"
+
+// ---------------------------------------------------------------------------
+// [SECTION] State record
 
 namespace {
 
@@ -58,7 +61,7 @@ struct _GfxData {
 _GfxData *_gfx = nullptr;
 
 // ---------------------------------------------------------------------------
-// Internal helpers
+// [SECTION] Internal helpers
 
 // Window and canvas sizes as the converters read them (canvas truncated).
 static void _gfx_sizes(int *ww, int *wh, int *cw, int *ch) {
@@ -234,7 +237,7 @@ static void _gfx_poly_add(float *pts, int n, int clip, const GfxRect &c) {
 }
 
 // ---------------------------------------------------------------------------
-// Lifetime and view
+// [SECTION] Lifetime and view
 
 void gfx_init() {
     delete _gfx;
@@ -290,7 +293,7 @@ void gfx_set_scale(float scale) {
 float gfx_get_scale() { return _gfx ? _gfx->scale : 0; }
 
 // ---------------------------------------------------------------------------
-// Coordinate conversion
+// [SECTION] Coordinate conversion
 
 GfxRect gfx_pos_to_hwpos(GfxRect r) {
     if (!_gfx) return r;
@@ -345,7 +348,7 @@ void gfx_event_correct(Event *e) {
 }
 
 // ---------------------------------------------------------------------------
-// Focus
+// [SECTION] Focus
 
 void gfx_focus(GfxRect r) {
     if (_gfx) _gfx->focus_rect = r;
@@ -356,7 +359,7 @@ void gfx_blur() {
 }
 
 // ---------------------------------------------------------------------------
-// Projection, translation, clipping
+// [SECTION] Projection, translation, clipping
 
 void gfx_ortho() {
     if (!_gfx) return;
@@ -443,7 +446,7 @@ bool _gfx_clip_test(const GfxRect &clip, GfxRect *r, GfxRect *tex) {
 }
 
 // ---------------------------------------------------------------------------
-// Catalogue
+// [SECTION] Catalogue
 
 GfxRect _gfx_json_rect(var &v) {
     GfxRect r;
@@ -575,7 +578,7 @@ int gfx_img_get_height(int img) {
 }
 
 // ---------------------------------------------------------------------------
-// Drawing
+// [SECTION] Drawing
 
 void gfx_tex_blit(unsigned tex, int x, int y, int w, int h) {
     _gfx_blit(tex, GfxRect{(float)x, (float)y, (float)w, (float)h}, GfxRect{0, 0, 1, 1});
@@ -640,7 +643,7 @@ void gfx_tex_box(unsigned tex, int x, int y, int w, int h, int s) {
 }
 
 // ---------------------------------------------------------------------------
-// Colour and shapes
+// [SECTION] Colour and shapes
 
 void gfx_color(float r, float g, float b, float a) {
     if (!_gfx) return;

@@ -7,7 +7,8 @@
 // Never loads assets itself: image and font indices come in through styles
 // and constructors.
 //
-// Sections: Widget, Container, Box, Button, Label, Theme.
+// Sections (grep -n '\[SECTION\]'): Widget; Container; Box; Button; Label;
+// Theme.
 #include "tuv_gui.h"
 
 #include <GL/gl.h>
@@ -53,7 +54,7 @@ static void _gui_switch(Widget **slot, Widget *cand, int off, int on, int on_key
 }
 
 // ---------------------------------------------------------------------------
-// Widget
+// [SECTION] Widget
 
 Widget *Widget::find(const char *n) {
     return n && name == n ? this : nullptr;
@@ -132,7 +133,7 @@ void Widget::_resize(int W, int H) { Theme::resize(this, W, H); }
 Widget::~Widget() {}
 
 // ---------------------------------------------------------------------------
-// Container
+// [SECTION] Container
 
 void Container::add(Widget *w, int x0, int y0) {
     if (!w) return;
@@ -259,7 +260,7 @@ Container::~Container() {
 }
 
 // ---------------------------------------------------------------------------
-// Box
+// [SECTION] Box
 
 Box::Box(Widget *child) {
     add(child, 0, 0);
@@ -307,7 +308,7 @@ void Box::_align() {
 }
 
 // ---------------------------------------------------------------------------
-// Button
+// [SECTION] Button
 
 StyleSheet button_style() {
     StyleSheet s;
@@ -386,7 +387,7 @@ void Button::paint() {
 }
 
 // ---------------------------------------------------------------------------
-// Label
+// [SECTION] Label
 
 Label::Label(Font f, const char *t) : font(f), text(t ? t : "") {}
 
@@ -405,7 +406,7 @@ void Label::resize() {
 }
 
 // ---------------------------------------------------------------------------
-// Theme
+// [SECTION] Theme
 
 // Sets the content offset and outer size from the content size and the insets.
 static void _theme_box(Widget *w) {

@@ -11,6 +11,8 @@
 /// canvas units, after gfx_event_correct) goes to root->event(&e), whose
 /// answer is 0 or the value of the widget clicked, pressed or moved over.
 /// The root itself is never themed. A container owns (deletes) its children.
+// Sections (grep -n '\[SECTION\]'): Style sheet; Widgets; Button; Table
+// layout.
 #pragma once
 #include <string>
 #include <vector>
@@ -21,7 +23,7 @@
 typedef int Font;  ///< a font index of tuv_font (0: missing font)
 
 // ---------------------------------------------------------------------------
-// Style sheet
+// [SECTION] Style sheet
 
 // Marks a style value as not set; outside every colour and plausible size.
 constexpr int UNSET = -0x00FFFFFF;  ///< 0xFF000001 as a 32-bit int
@@ -124,7 +126,7 @@ int style_inset_bottom(const StyleData &s);
 inline int style_get(int v, int def = 0) { return v == UNSET ? def : v; }
 
 // ---------------------------------------------------------------------------
-// Widgets
+// [SECTION] Widgets
 
 /// The base of every widget: a box with a style, a place in its parent and
 /// the values it answers to clicks and pointer events.
@@ -258,7 +260,7 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// Button
+// [SECTION] Button
 
 /// The stock look of a Button: a dark blue face with a light border and
 /// white text, lighter while hovered, darker while pressed; images are
@@ -285,7 +287,7 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// Table layout
+// [SECTION] Table layout
 
 /// A grid of cells added row by row: columns as wide as their widest cell,
 /// rows as high as their highest, spanning cells share their extra size

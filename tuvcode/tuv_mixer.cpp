@@ -8,7 +8,7 @@
 // until the device stops.
 #include "tuv_mixer.h"
 
-#include "tuv_driver-openal.h"
+#include "tuv_audio.h"
 #include "tuv_driver.h"
 #include "util/tuv_var.h"
 

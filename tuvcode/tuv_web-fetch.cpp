@@ -156,6 +156,8 @@ static int _web_fetch_response(WebRequest *r, emscripten_fetch_t *fetch) {
     return 1;
 }
 
+const struct sockaddr_in *_web_transport_addr(const WebRequest *) { return nullptr; }  // the page resolves
+
 int _web_transport_poll(WebRequest *r) {
     _WebFetch *f = (_WebFetch *)r->transport;
     if (r->state == TUV_WEB_READY) {

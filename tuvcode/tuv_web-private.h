@@ -12,8 +12,11 @@ int _web_transport_open(WebRequest *r);
 // One non-blocking step of states 1 to 3, the deadline already checked;
 // returns as tuv_web_poll does.
 int _web_transport_poll(WebRequest *r);
-// Releases what open and poll took (socket, pending transfer).
+// Releases what open and poll took (socket, address, pending transfer).
 void _web_transport_close(WebRequest *r);
+// The server address the socket transport resolved at open; null before, or
+// where the platform's own transfer resolves it (the browser).
+const struct sockaddr_in *_web_transport_addr(const WebRequest *r);
 
 // Portable helpers the transports use.
 // Sets error and returns 1, the poll result of a failed request.

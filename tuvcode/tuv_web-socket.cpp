@@ -4,10 +4,12 @@
 // while polling.
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +23,15 @@ static const short _WEB_WRITABLE = POLLOUT | POLLWRNORM | POLLWRBAND | POLLERR;
 
 static int _web_transient(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
 
+// The socket transport's own part of a request (r->transport).
+struct _WebSocket {
+    struct sockaddr_in addr;  // server address (first of the host)
+};
+
+const struct sockaddr_in *_web_transport_addr(const WebRequest *r) {
+    return r->transport ? &((const _WebSocket *)r->transport)->addr : nullptr;
+}
+
 int _web_transport_open(WebRequest *r) {
     struct hostent *he = gethostbyname(r->host);
     if (!he || he->h_addrtype != AF_INET || !he->h_addr_list[0]) {
@@ -28,9 +39,15 @@ int _web_transport_open(WebRequest *r) {
         driver_log(DRIVER_LOG_ERRORS, "gethostbyname(%s) == null; h_errno = %d\n", r->host, h_errno);
         return 0;
     }
-    r->addr.sin_family = AF_INET;
-    r->addr.sin_port = htons((unsigned short)r->port);
-    memcpy(&r->addr.sin_addr, he->h_addr_list[0], sizeof r->addr.sin_addr);
+    _WebSocket *t = (_WebSocket *)calloc(1, sizeof *t);
+    if (!t) {
+        driver_log(DRIVER_LOG_ERRORS, "tuv_web_create: out of memory\n");
+        return 0;
+    }
+    r->transport = t;
+    t->addr.sin_family = AF_INET;
+    t->addr.sin_port = htons((unsigned short)r->port);
+    memcpy(&t->addr.sin_addr, he->h_addr_list[0], sizeof t->addr.sin_addr);
 
     r->sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (r->sock == -1) {
@@ -44,7 +61,8 @@ int _web_transport_open(WebRequest *r) {
 
 int _web_transport_poll(WebRequest *r) {
     if (r->state == TUV_WEB_READY) {
-        if (connect(r->sock, (struct sockaddr *)&r->addr, sizeof r->addr) == -1 && errno != EINPROGRESS) {
+        const struct sockaddr_in *addr = _web_transport_addr(r);
+        if (connect(r->sock, (const struct sockaddr *)addr, sizeof *addr) == -1 && errno != EINPROGRESS) {
             int e = errno;
             driver_log(DRIVER_LOG_ERRORS, "connect: %d\n", e);
             errno = e;
@@ -123,4 +141,6 @@ int _web_transport_poll(WebRequest *r) {
 void _web_transport_close(WebRequest *r) {
     if (r->sock >= 0) close(r->sock);
     r->sock = -1;
+    free(r->transport);
+    r->transport = nullptr;
 }

@@ -4,7 +4,6 @@
 /// and headers, then destroy it. Only the host lookup at creation may block.
 #pragma once
 
-#include <netinet/in.h>
 #include <stdint.h>
 
 /// Field sizes and buffer steps.
@@ -52,10 +51,9 @@ struct WebRequest {
     int64_t deadline;               ///< epoch second after which the request fails (64-bit: past 2038)
     int timeout;                    ///< seconds allowed without progress
     int sock;                       ///< socket, -1 when none
-    struct sockaddr_in addr;        ///< server address (first of the host)
     int header_scan;                ///< response bytes already searched for the header's end
     int header_lf;                  ///< 1 when the last of them other than CR was a line feed
-    void *transport;                ///< the platform's transfer in flight (browser), or null
+    void *transport;                ///< the platform transport's own part of the request (server address, transfer in flight), or null
 };
 
 /// Lifetime of the client: nothing to prepare or release; init returns 0.

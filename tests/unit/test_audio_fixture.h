@@ -2,7 +2,7 @@
 // libsndfile, and the device's mix rendered offline through OpenAL Soft's
 // loopback device and measured per channel.
 #pragma once
-#include "tuv_driver-openal.h"
+#include "tuv_audio.h"
 #include "tuv_driver-private.h"
 
 #include <gtest/gtest.h>

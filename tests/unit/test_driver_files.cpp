@@ -91,6 +91,7 @@ TEST_F(DriverFiles, GameNameSelectsResourcesBesideTheExecutableAndTheXdgFolder) 
     EXPECT_EQ(std::string(driver_data_fname("data.json")), root + "/Resources/data.json");
 
     EXPECT_EQ(std::string(_driver_get_docdir()), docdir());
+    EXPECT_EQ(std::string(driver_doc_dir()), docdir());  // the public face of the same folder
     struct stat st;
     ASSERT_EQ(stat(docdir().c_str(), &st), 0) << "every missing parent is created";
     EXPECT_TRUE(S_ISDIR(st.st_mode));

@@ -21,7 +21,7 @@ namespace {
 void restart_log(const char *env) {
     if (env) setenv("TUV_LOG", env, 1);
     else unsetenv("TUV_LOG");
-    _driver_log_current = -1;
+    tuv_log_detail::current = -1;
 }
 
 std::string one_line_each() {

@@ -159,7 +159,7 @@ TEST_F(DriverDocs, LinkedDocumentIsWrittenThrough) {
     std::string elsewhere = tmp.file("elsewhere");
     ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
     ASSERT_TRUE(write_file(elsewhere + "/state.real", "old"));
-    _driver_get_docdir();  // makes the folder
+    driver_doc_dir();  // makes the folder
     ASSERT_EQ(symlink("../elsewhere/state.real", path.c_str()), 0);
     ASSERT_EQ(symlink((elsewhere + "/settings.real").c_str(), (dir() + "/settings.dat").c_str()), 0);
     EXPECT_TRUE(driver_doc_save("state.dat", "new", 3));
@@ -179,7 +179,7 @@ TEST_F(DriverDocs, LinkedDocumentIsWrittenThrough) {
 // A document that is there but cannot be read says why, is moved aside as
 // <name>.unreadable, and never over an earlier one.
 TEST_F(DriverDocs, UnreadableDocumentIsKeptAside) {
-    _driver_get_docdir();
+    driver_doc_dir();
     ASSERT_TRUE(write_file(path, std::string(11641, 'x')));  // one byte too long
     char buf[11640];
     std::string err = capture_stderr([&] { EXPECT_EQ(driver_doc_load("state.dat", buf, sizeof buf), 0); });

@@ -1,6 +1,7 @@
 // The HTTP client's text handling: request text, creation refusals, header
 // search and values, URL encoding and buffer growth. No traffic.
 #include "tuv_web.h"
+#include "tuv_web-private.h"
 
 #include "test_support.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <string>
 
 using testsupport::capture_stderr;
@@ -49,8 +51,10 @@ TEST(WebText, RequestTextForGetAndPost) {
     EXPECT_EQ(std::string(r->request.buf, (size_t)r->request.len),
               "POST /s HTTP/1.0\nHost: localhost:80\nContent-Type: application/x-www-form-urlencoded\n"
               "Content-Length: 5\n\na=1&b");
-    EXPECT_EQ(r->addr.sin_family, AF_INET);
-    EXPECT_EQ(ntohs(r->addr.sin_port), 80);
+    const sockaddr_in *addr = _web_transport_addr(r);
+    ASSERT_NE(addr, nullptr);
+    EXPECT_EQ(addr->sin_family, AF_INET);
+    EXPECT_EQ(ntohs(addr->sin_port), 80);
     tuv_web_destroy(r);
 
     // the longest path that fits: the request text grows past its first size

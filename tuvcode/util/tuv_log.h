@@ -23,12 +23,15 @@ enum {
 };
 
 /// \cond INTERNAL
+// The level's own state, behind the calls below.
+namespace tuv_log_detail {
+
 // -1 until TUV_LOG has been read or a level set.
-inline std::atomic<int> _driver_log_current{-1};
+inline std::atomic<int> current{-1};
 
 // The level TUV_LOG names; unset gives debug. An unknown value is said once
 // and taken as unset, so a typo never hides a failure.
-inline int _driver_log_from_env() {
+inline int from_env() {
     const char *v = getenv("TUV_LOG");
     if (!v || !*v) return DRIVER_LOG_DEBUG;
     static const char *const names[] = {"quiet", "errors", "info", "debug"};
@@ -37,23 +40,25 @@ inline int _driver_log_from_env() {
     fprintf(stderr, "TUV_LOG=%s is not one of quiet, errors, info, debug: logging everything\n", v);
     return DRIVER_LOG_DEBUG;
 }
+
+}  // namespace tuv_log_detail
 /// \endcond
 
 /// Sets the log level (DRIVER_LOG_*; values outside are clamped).
 inline void driver_log_level(int level) {
-    _driver_log_current = level < DRIVER_LOG_QUIET ? DRIVER_LOG_QUIET
+    tuv_log_detail::current = level < DRIVER_LOG_QUIET ? DRIVER_LOG_QUIET
                           : level > DRIVER_LOG_DEBUG ? DRIVER_LOG_DEBUG
                                                      : level;
 }
 
 /// The current log level: the last one set, else TUV_LOG's.
 inline int driver_log_get_level() {
-    int level = _driver_log_current.load(std::memory_order_relaxed);
+    int level = tuv_log_detail::current.load(std::memory_order_relaxed);
     if (level < 0) {
         int expected = -1;
-        const int from_env = _driver_log_from_env();
-        _driver_log_current.compare_exchange_strong(expected, from_env);
-        level = _driver_log_current.load();
+        const int from_env = tuv_log_detail::from_env();
+        tuv_log_detail::current.compare_exchange_strong(expected, from_env);
+        level = tuv_log_detail::current.load();
     }
     return level;
 }

@@ -8,6 +8,8 @@
 /// "<file>:<line>: <message>" on standard error, remembers the message as the
 /// last error and returns a neutral result (false, -1, an Error value).
 /// Single-threaded: the error text and the fail/tmp values are process-wide.
+// Sections (grep -n '\[SECTION\]'): Construction and copying; Indexing and
+// searching; Growing, measuring, converting; Storage; Iteration.
 #pragma once
 
 #include <cstdarg>
@@ -42,13 +44,17 @@ inline std::string &var_get_errstr() {
     return var_errstr;
 }
 
-/// Prints a misuse line and remembers its message.
-inline void _var_report(const char *file, int line, const char *msg) {
+/// \cond INTERNAL
+namespace tuv_var_detail {
+// Prints a misuse line and remembers its message.
+inline void report(const char *file, int line, const char *msg) {
     driver_log(DRIVER_LOG_ERRORS, "%s:%d: %s\n", file, line, msg);
     var_get_errstr() = msg;
 }
+}  // namespace tuv_var_detail
+/// \endcond
 /// Reports a misuse at the caller's file and line.
-#define TUV_VAR_FAIL(msg) _var_report(__FILE__, __LINE__, msg)
+#define TUV_VAR_FAIL(msg) tuv_var_detail::report(__FILE__, __LINE__, msg)
 
 /// The dynamic value: none, error, number, string, list or dictionary.
 struct var {
@@ -150,7 +156,7 @@ struct var_iter {
 };
 
 // ---------------------------------------------------------------------------
-// Construction and copying
+// [SECTION] Construction and copying
 
 inline var::var() { _init(); type = VAR_NONE; }
 inline var::var(_var_none) { _init(); type = VAR_NONE; }
@@ -237,7 +243,7 @@ inline var &var::operator=(var &&b) noexcept {
 }
 
 // ---------------------------------------------------------------------------
-// Indexing and searching
+// [SECTION] Indexing and searching
 
 inline var &var::operator[](int i) {
     static var fail;
@@ -339,7 +345,7 @@ inline bool var::operator==(const var &x) const {
 }
 
 // ---------------------------------------------------------------------------
-// Growing, measuring, converting
+// [SECTION] Growing, measuring, converting
 
 inline void var::append(const var &x) {
     if (type != VAR_LIST) {
@@ -407,7 +413,7 @@ inline const char *var::c_str() {
 inline float var::__float__() const { return type == VAR_NUMBER ? num : 0.0f; }
 
 // ---------------------------------------------------------------------------
-// Storage
+// [SECTION] Storage
 
 inline int var::_listcheck(int create) {
     if (type != VAR_LIST) return 0;
@@ -451,7 +457,7 @@ inline void var::_destroy() {
 }
 
 // ---------------------------------------------------------------------------
-// Iteration
+// [SECTION] Iteration
 
 inline var_iter::var_iter(var &v)
     : index(0), type(v.type), list_at(nullptr), list_end(nullptr), dict_at(), dict_end(),
