@@ -31,6 +31,7 @@ if(EMSCRIPTEN)
   set(_config_in ${CMAKE_SOURCE_DIR}/cmake/tuvcodeWebConfig.cmake.in)
   set(_path_vars PATH_VARS TUVCODE_WEB_DATA_DIR)
   install(FILES ${CMAKE_SOURCE_DIR}/tuvcode/tuv_driver-web-pre.js ${CMAKE_SOURCE_DIR}/tuvcode/tuv_driver-web-shell.html
+                ${CMAKE_SOURCE_DIR}/tuvcode/tuv_driver-web-data.js ${CMAKE_SOURCE_DIR}/tuvcode/tuv_driver-web-sw.js
           DESTINATION ${TUVCODE_WEB_DATA_DIR} COMPONENT dev)
 else()
   set(_config_in ${CMAKE_SOURCE_DIR}/cmake/tuvcodeConfig.cmake.in)
@@ -47,6 +48,7 @@ install(FILES ${CMAKE_BINARY_DIR}/tuvcodeConfig.cmake ${CMAKE_BINARY_DIR}/tuvcod
               ${CMAKE_SOURCE_DIR}/cmake/TuvcodeGame.cmake ${CMAKE_SOURCE_DIR}/cmake/TuvcodeSyncData.cmake
               ${CMAKE_SOURCE_DIR}/cmake/TuvcodePackage.cmake ${CMAKE_SOURCE_DIR}/cmake/TuvcodeZipSite.cmake
               ${CMAKE_BINARY_DIR}/TuvcodeNotice.cmake
+              ${CMAKE_SOURCE_DIR}/cmake/TuvcodeWebData.py ${CMAKE_SOURCE_DIR}/cmake/TuvcodeWebOffline.py
         DESTINATION ${TUVCODE_CMAKE_DIR} COMPONENT dev)
 
 if(NOT EMSCRIPTEN)

@@ -1,7 +1,8 @@
 # tuvcode_add_game(<target> SOURCES <file>... DATA <folder>
 #                  [TITLE <text>] [ICON <png>] [SHELL <html>] [OUTPUT_DIR <folder>]
 #                  [PACKAGE [VERSION <v>] [SUMMARY <text>] [DESCRIPTION <text>]
-#                           [MAINTAINER "<name> <<mail>>"] [LICENSE <file>]])
+#                           [MAINTAINER "<name> <<mail>>"] [LICENSE <file>]]
+#                  [FIRST <file>...] [OFFLINE])
 #
 # One game program on both platforms, laid out as the driver looks for it:
 #   desktop  <OUTPUT_DIR>/bin/<target> with the data copied to
@@ -10,10 +11,21 @@
 #            <OUTPUT_DIR>/icon.png.
 #   web      (emcmake cmake) a site in <OUTPUT_DIR>/site/: index.html (the
 #            framework's page, titled TITLE, or the page SHELL), index.js,
-#            index.wasm and index.data (the data preloaded as /Resources),
-#            favicon.png from ICON; and <OUTPUT_DIR>/<target>-web.zip with
-#            the site's files at its root (remade and its size printed by
-#            each build: target <target>_web_zip).
+#            index.wasm, index.data and data/, favicon.png from ICON; and
+#            <OUTPUT_DIR>/<target>-web.zip with the site's files at its root
+#            (remade and its size printed by each build: <target>_web_zip).
+#            The data reaches the program's /Resources in two parts: FIRST
+#            names the files (paths inside DATA) the first screen needs;
+#            they and data.json make index.data, fetched before main; every
+#            other file lies in data/ and is fetched in parallel right after
+#            the first frame (driver_data_pending, driver_data_progress).
+#            Without FIRST all of the data is in index.data. ICON, when it
+#            lies in DATA, is left out of the web data (the page never reads
+#            it). OFFLINE adds manifest.webmanifest (TITLE, ICON, full
+#            screen, landscape: the page can be installed) and sw.js, a
+#            service worker that keeps the site's files, versioned by a
+#            digest of them, so that a visited site opens with no network
+#            (where the browser offers service workers: https or localhost).
 #   PACKAGE  (desktop) the target <target>_deb makes the Debian package
 #            <OUTPUT_DIR>/<target>_<v>_<arch>.deb: the program and its data
 #            in /opt/<target>, the command /usr/games/<target>, a desktop
@@ -21,8 +33,8 @@
 #            page, the copyright (LICENSE and the framework's licence) and
 #            the shared libraries as dependencies (TuvcodePackage.cmake).
 #            VERSION defaults to the project's, MAINTAINER to
-#            $DEBFULLNAME <$DEBEMAIL>; SUMMARY and LICENSE are needed. The web build takes the
-#            same line and ignores these.
+#            $DEBFULLNAME <$DEBEMAIL>; SUMMARY and LICENSE are needed. The
+#            web build takes the same line and ignores these.
 # OUTPUT_DIR defaults to <current binary dir>/<target>; TITLE to <target>.
 # A web build with no CMAKE_BUILD_TYPE is built as Release (and says so).
 # Relative paths are taken from the current source folder (OUTPUT_DIR: the
@@ -50,8 +62,8 @@ _tuvcode_web_build_type()
 
 function(tuvcode_add_game target)
   _tuvcode_web_build_type()  # a project that set the type to nothing after find_package
-  cmake_parse_arguments(PARSE_ARGV 1 G "PACKAGE"
-    "DATA;TITLE;ICON;SHELL;OUTPUT_DIR;VERSION;SUMMARY;DESCRIPTION;MAINTAINER;LICENSE" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 G "PACKAGE;OFFLINE"
+    "DATA;TITLE;ICON;SHELL;OUTPUT_DIR;VERSION;SUMMARY;DESCRIPTION;MAINTAINER;LICENSE" "SOURCES;FIRST")
   if(G_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tuvcode_add_game(${target}): unknown arguments ${G_UNPARSED_ARGUMENTS}")
   endif()
@@ -128,17 +140,64 @@ function(tuvcode_add_game target)
       endif()
       configure_file(${shell_in} ${shell} @ONLY)
     endif()
+    # The data's two parts and the script that loads them (TuvcodeWebData.py).
+    find_program(TUVCODE_PYTHON3 python3 REQUIRED)
+    get_property(loader GLOBAL PROPERTY TUVCODE_GAME_WEB_DATA_JS)
+    set(data_js ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}-data.js)
+    set(leave "")
+    if(icon)
+      file(RELATIVE_PATH icon_in_data "${data}" "${icon}")
+      if(NOT icon_in_data MATCHES "^\\.\\./")
+        set(leave --leave ${icon_in_data})
+      endif()
+    endif()
+    set(first "")
+    set(rest OFF)
+    if(G_FIRST)
+      set(first --first ${G_FIRST})
+      foreach(f IN LISTS files)
+        file(RELATIVE_PATH rel "${data}" "${f}")
+        if(NOT rel IN_LIST G_FIRST AND NOT rel STREQUAL "data.json" AND NOT f STREQUAL icon)
+          set(rest ON)
+        endif()
+      endforeach()
+    endif()
+    set(offline "")
+    if(G_OFFLINE)
+      set(offline --offline)
+    endif()
+    add_custom_command(OUTPUT ${data_js}
+      COMMAND ${TUVCODE_PYTHON3} ${cmake_dir}/TuvcodeWebData.py --data ${data} --site ${site}
+              --loader ${loader} --out ${data_js} ${first} ${leave} ${offline}
+      BYPRODUCTS ${site}/index.data
+      DEPENDS ${list_file} ${files} ${loader} ${cmake_dir}/TuvcodeWebData.py
+      COMMENT "Splitting the web data of ${target}" VERBATIM)
+    add_custom_target(${target}_web_data DEPENDS ${data_js})
+    add_dependencies(${target} ${target}_web_data)
     target_link_options(${target} PRIVATE
       "SHELL:--shell-file ${shell}"
-      "SHELL:--preload-file ${data}@/Resources"
+      "SHELL:--pre-js ${data_js}"
       # the HTML minifier of this Emscripten crashes at -O1 and above
       -sMINIFY_HTML=0)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell} ${list_file} ${files} ${icon})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell} ${data_js})
     # The optimiser's JS passes load Debian's acorn module.
     set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
     if(icon)
       add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${site}/favicon.png VERBATIM)
+    endif()
+    if(G_OFFLINE)
+      # after everything else in the site: the worker's version is their digest
+      get_property(worker GLOBAL PROPERTY TUVCODE_GAME_WEB_WORKER_JS)
+      set(icon_arg "")
+      if(icon)
+        set(icon_arg --icon favicon.png)
+      endif()
+      add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${TUVCODE_PYTHON3} ${cmake_dir}/TuvcodeWebOffline.py --site ${site} --worker ${worker}
+                --name ${G_TITLE} ${icon_arg}
+        VERBATIM)
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${worker} ${cmake_dir}/TuvcodeWebOffline.py)
     endif()
     _tuvcode_web_zip(${target} ${site} ${out}/${target}-web.zip)
   else()

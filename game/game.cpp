@@ -68,6 +68,7 @@ enum {
 static std::map<int, State *> _game_states;          // state id -> screen (not owned)
 static std::map<std::string, Action *> _game_actions; // name -> action (not owned)
 static int _game_music_id;                           // stream id of the music last started
+static const char *_game_music_wanted;               // music asked for while its file is on its way, or null
 static unsigned _game_nosave;                        // GAME_DOC_* bits not to be written this run
 static Game *_game_running;                          // the game between init and deinit, for the last save
 static char _game_notice[GAME_NOTICE_SIZE];          // why this copy cannot save; empty when it can
@@ -277,6 +278,7 @@ void Game::deinit() {
 }
 
 void Game::loop() {
+    if (_game_music_wanted && !mixer_pending(_game_music_wanted)) play_music(_game_music_wanted);
     int n = driver_timer_tick();
     for (int i = 0; i < n; i++)
         if (State *s = get_state(state)) s->loop();  // a step may switch state
@@ -491,12 +493,21 @@ void Game::play_sound(const char *name) {
 }
 
 void Game::play_music(const char *name) {
+    _game_music_wanted = nullptr;
+    if (mixer_pending(name)) {  // the page still fetches it: Game::loop starts it once it is there
+        _game_music_wanted = name;
+        _game_music_id = 0;
+        return;
+    }
     _game_music_id = mixer_stream_load(name);
     mixer_stream_play(_game_music_id, settings.music_volume / 100.0f);
     driver_log(DRIVER_LOG_DEBUG, "_game_music_id: %d\n", _game_music_id);
 }
 
-void Game::stop_music() { mixer_stream_stop(_game_music_id); }
+void Game::stop_music() {
+    _game_music_wanted = nullptr;
+    mixer_stream_stop(_game_music_id);
+}
 
 void Game::volume_reset() { mixer_stream_volume(_game_music_id, settings.music_volume / 100.0f); }
 

@@ -35,6 +35,7 @@ enum {
     HELLO_TEXT_MAX = 32,      // "Best: " and any int
     HELLO_NOTICE_PAD = 3,     // around the save notice's text, above and below
     HELLO_NOTICE_BG = 0x000000,
+    HELLO_COMING_H = 28,      // the strip saying a game asked for is coming
 };
 static const double HELLO_LINK_SCALE = 0.65;  // of the link image's natural size
 
@@ -199,6 +200,18 @@ void hello_init(Game &game) {
 }
 
 static const char *const _hello_menu_pictures[] = {"title", "moregames", "font1"};
+// Everything play draws (the ground, and the sprites' picture by its images).
+static const char *const _hello_play_pictures[] = {"bg", "cabin", "alphap", "spray", "weapon", "white", "font1"};
+
+// A click on PLAY before the play pictures have arrived (the web fetches
+// them after the first frame): the game starts as soon as they are there.
+static bool _hello_play_asked = false;
+
+static bool _hello_play_ready() {
+    for (const char *name : _hello_play_pictures)
+        if (gfx_pending(name)) return false;
+    return true;
+}
 static const char *const _hello_field_pictures[] = {"bg", "cabin", "font1"};  // Play, Pause and GameOver show the field
 
 void hello_prefetch(int state) {
@@ -254,6 +267,7 @@ Screen::~Screen() { delete container; }
 void Menu::init() {
     container->clear();
     refused[0] = '\0';
+    _hello_play_asked = false;
     game->play_music("intro");
     int font = font_load("font1");
 
@@ -295,9 +309,26 @@ void Menu::paint() {
     gfx_img_blit(gfx_img_load("title"), HELLO_TITLE_X, HELLO_TITLE_Y, HELLO_TITLE_SIZE, HELLO_TITLE_SIZE);
     container->resize();
     container->paint();
+    if (_hello_play_asked) {
+        int font = font_load("font1");
+        gfx_fill(HELLO_NOTICE_BG, 0, PLAY_CANVAS_H / 2 - HELLO_COMING_H / 2, PLAY_CANVAS_W, HELLO_COMING_H);
+        font_draw(font, "Starting...", 0, (float)(PLAY_CANVAS_H / 2 - HELLO_COMING_H / 2 + HELLO_NOTICE_PAD),
+                  PLAY_CANVAS_W, FONT_ALIGN_CENTER);
+    }
     _hello_notice_paint();
     if (const char *file = _hello_first_unreadable(_hello_menu_needs)) hello_unreadable_paint(file);
     else if (refused[0]) hello_unreadable_paint(refused);
+}
+
+void Menu::loop() {
+    if (!_hello_play_asked || !_hello_play_ready()) return;
+    _hello_play_asked = false;
+    if (const char *file = hello_unreadable(GAME_STATE_MENU)) {  // arrived, but broken
+        snprintf(refused, sizeof refused, "%s", file);
+        return;
+    }
+    my_game_init(*game);
+    game->next(GAME_STATE_PLAY);
 }
 
 void Menu::event(Event e) {
@@ -308,13 +339,17 @@ void Menu::event(Event e) {
     int answer = _hello_start_key(e) ? HELLO_ANSWER_CLICK : container->event(&e);
     if (answer == HELLO_ANSWER_LINK) {
         game->open_url(hello_more_games_url());
-    } else if (answer == HELLO_ANSWER_CLICK) {
+    } else if (answer == HELLO_ANSWER_CLICK && !_hello_play_asked) {
         // no round whose blobs cannot be seen: the Menu says why instead
         if (const char *file = hello_unreadable(GAME_STATE_MENU)) {
             snprintf(refused, sizeof refused, "%s", file);
             return;
         }
         game->play_sound("click");
+        if (!_hello_play_ready()) {
+            _hello_play_asked = true;  // Menu::loop starts it; the click is never lost
+            return;
+        }
         my_game_init(*game);
         game->next(GAME_STATE_PLAY);
     }

@@ -40,6 +40,7 @@ public:
     void init() override;          // starts "intro", builds best score, spacer and link
     void paint() override;         // title picture, the widgets, why this copy cannot save
     void event(Event e) override;
+    void loop() override;          // a game asked for starts once the play pictures are there
 private:
     char refused[64] = "";  // the picture a click to play found unreadable, if any
 };

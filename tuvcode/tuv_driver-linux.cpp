@@ -366,6 +366,11 @@ bool _driver_platform_play_together() { return true; }  // OpenAL Soft
 
 void _driver_platform_doc_saved(const char *) {}  // fsync and rename already made it last
 
+// The data folder is all there from the start.
+bool _driver_platform_data_pending(const char *) { return false; }
+
+void _driver_platform_data_progress(int *done, int *total) { *done = *total = 0; }
+
 bool _driver_platform_focus_lost(const SDL_Event &) { return false; }  // SDL's activation events say it
 
 void _driver_platform_background_thread() {

@@ -244,6 +244,11 @@ void _driver_platform_background_thread();
 void _driver_platform_release_memory();
 // The document at path was just replaced (the web copies it to lasting storage).
 void _driver_platform_doc_saved(const char *path);
+// True while the data file at path (full path) is still on its way (the
+// web's data fetched after the first frame); false once it arrived or failed.
+bool _driver_platform_data_pending(const char *path);
+// Bytes of the data fetched after start that have arrived, and in all.
+void _driver_platform_data_progress(int *done, int *total);
 // The folder under which each program keeps its documents (in a folder of
 // its game name) into buf; false when there is none.
 bool _driver_platform_user_data(char *buf, size_t size);

@@ -23,9 +23,8 @@
 // tells the page (Module.onDocumentsTaken, where the page can offer a
 // reload).
 //
-// The documents are asked for as soon as the page's script runs, while the
-// program downloads and compiles; they are read once its file system is up
-// (before main).
+// The documents are asked for and read as soon as the page's script has
+// run, while the program downloads and compiles (before main).
 (function() {
   var dir = '/documents';  // the driver's folder for documents (tuv_driver-web.cpp)
   var keep = 'tuv-document:';  // localStorage key prefix; the rest is the file's path
@@ -216,8 +215,11 @@
     held = true;
     if (read) read();
   });
-  Module['preRun'] = Module['preRun'] || [];
-  Module['preRun'].push(function() {
+  // preInit runs as soon as this script has run, the runtime's file system
+  // set up, while the wasm is still on its way: the read starts then.
+  var preInit = Module['preInit'] || [];
+  Module['preInit'] = typeof preInit == 'function' ? [preInit] : preInit;
+  Module['preInit'].push(function() {
     FS.mkdir(dir);
     addRunDependency('driver-documents');
     read = function() {

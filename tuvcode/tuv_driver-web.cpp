@@ -335,9 +335,13 @@ bool _driver_platform_focus_lost(const SDL_Event &s) {
 // [SECTION] Main loop
 
 // After each frame, once the first ones are on the page, one picture asked
-// for ahead is decoded (the page has no thread to do it meanwhile).
+// for ahead is decoded (the page has no thread to do it meanwhile). The
+// data's second part is asked for after the first frame.
+void _driver_web_data_rest();  // tuv_driver-web-data.cpp
+
 static void _driver_web_run_frame() {
     _driver_web_loop.frame();
+    if (_driver_web_loop.frames == 0) _driver_web_data_rest();  // the first screen is up: now the rest of the data
     if (_driver_web_loop.frames < DRIVER_WEB_SHOWN_FRAMES) _driver_web_loop.frames++;
     else _driver_tex_prefetch_one();
 }

@@ -217,6 +217,18 @@ std::string driver_data_load(const char *fname) {
     return bytes;
 }
 
+bool driver_data_pending(const char *fname) {
+    return fname && fname[0] && _driver_platform_data_pending(driver_data_fname(fname));
+}
+
+bool driver_data_progress(int *done, int *total) {
+    int d = 0, t = 0;
+    _driver_platform_data_progress(&d, &t);
+    if (done) *done = d;
+    if (total) *total = t;
+    return d >= t;
+}
+
 std::shared_ptr<var> driver_data_catalogue() {
     const char *path = driver_data_fname(DRIVER_CATALOGUE);
     struct stat st;

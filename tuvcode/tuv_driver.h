@@ -495,6 +495,18 @@ const char *driver_get_caption();  ///< the caption last set; empty at start
 const char *driver_doc_dir();
 const char *driver_data_fname(const char *fname);  ///< data folder + "/" + fname
 std::string driver_data_load(const char *fname);   ///< whole data file, binary-safe; empty if missing
+/// True while the data file fname is still on its way: in the browser a
+/// game's data comes in two parts (tuvcode_add_game's FIRST), the first
+/// screen's files before main and the rest just after the first frame. A
+/// file still on its way is not missing: the loaders by name (graphics,
+/// fonts, mixer) load nothing for it and remember nothing, so the same name
+/// loads once it is there. False once it has arrived (or could not be
+/// fetched, which the page reports), and always on the desktop.
+bool driver_data_pending(const char *fname);
+/// How far the data fetched after the first frame has come: bytes arrived
+/// and bytes in all into done and total (either may be null; 0 and 0 when
+/// nothing is fetched after start). True once every file is there.
+bool driver_data_progress(int *done, int *total);
 /// The asset catalogue "data.json" decoded once and shared by the modules that
 /// read it (graphics, fonts, mixer): decoded again only when the file differs
 /// (path, size, change time). Never null. A missing file gives a value that

@@ -152,6 +152,7 @@ int font_load(const char *name) {
     if (!_font || !name) return 0;
     auto known = _font->names.find(name);
     if (known != _font->names.end()) return known->second;
+    if (gfx_pending(name)) return 0;  // its picture is on its way: not missing
     driver_log(DRIVER_LOG_DEBUG, "trying load font %s\n", name);
     if (!_font->json->_dict_has_string(name)) {
         driver_log(DRIVER_LOG_ERRORS, "unable to find font %s\n", name);

@@ -582,6 +582,7 @@ int gfx_tex_load(const char *name) {
     if (!_gfx || !name) return 0;
     auto known = _gfx->tex_names.find(name);
     if (known != _gfx->tex_names.end()) return known->second;
+    if (gfx_pending(name)) return 0;  // not missing: asked again once it is there
     driver_log(DRIVER_LOG_DEBUG, "trying load tex %s\n", name);
     var *entry = _gfx_entry(*_gfx->json, name);
     if (!entry) {
@@ -613,6 +614,7 @@ int gfx_img_load(const char *name) {
     if (!_gfx || !name) return 0;
     auto known = _gfx->img_names.find(name);
     if (known != _gfx->img_names.end()) return known->second;
+    if (gfx_pending(name)) return 0;  // not missing: asked again once it is there
     driver_log(DRIVER_LOG_DEBUG, "trying load img %s\n", name);
     var *entry = _gfx_entry(*_gfx->json, name);
     if (!entry) {
@@ -641,6 +643,22 @@ int gfx_img_load(const char *name) {
     return _gfx->img_names[name];
 }
 
+bool gfx_pending(const char *name) {
+    std::shared_ptr<var> json = driver_data_catalogue();
+    var texture;
+    // an image or a font names its texture; a texture names its file
+    for (int step = 0; name && step < 2; step++) {
+        var *entry = _gfx_entry(*json, name);
+        if (!entry) return false;
+        var fname = _gfx_member(*entry, "fname");
+        if (fname.type == VAR_STRING) return driver_data_pending(fname.c_str());
+        texture = _gfx_member(*entry, "texture");
+        if (texture.type != VAR_STRING) return false;
+        name = texture.c_str();
+    }
+    return false;
+}
+
 void gfx_prefetch(const char *name) {
     std::shared_ptr<var> json = driver_data_catalogue();
     var texture;
@@ -651,8 +669,10 @@ void gfx_prefetch(const char *name) {
         var fname = _gfx_member(*entry, "fname");
         if (fname.type == VAR_STRING) {
             // a texture already loaded (or known missing) is never loaded
-            // again: its pixels, decoded ahead, would be held for good
-            if (!_gfx || !_gfx->tex_names.count(name)) driver_tex_prefetch(fname.c_str());
+            // again: its pixels, decoded ahead, would be held for good; a
+            // file still on its way would be decoded as missing
+            if ((!_gfx || !_gfx->tex_names.count(name)) && !driver_data_pending(fname.c_str()))
+                driver_tex_prefetch(fname.c_str());
             return;
         }
         texture = _gfx_member(*entry, "texture");
@@ -667,6 +687,7 @@ const char *gfx_unreadable(const char *name) {
     var *entry = _gfx_entry(*_gfx->json, name);
     var texture = entry ? _gfx_member(*entry, "texture") : var();
     const char *tex_name = texture.type == VAR_STRING ? texture.c_str() : name;
+    if (gfx_pending(tex_name)) return nullptr;  // still on its way: not known to be unreadable
     if (gfx_tex_get_id(gfx_tex_load(tex_name))) return nullptr;
     var *tex_entry = _gfx_entry(*_gfx->json, tex_name);
     var file = tex_entry ? _gfx_member(*tex_entry, "fname") : var();

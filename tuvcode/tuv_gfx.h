@@ -68,17 +68,26 @@ void gfx_clip(int x, int y, int w, int h); ///< push, in translated coordinates
 void gfx_unclip(); ///< pop; ignored at depth 0
 
 // --- catalogue textures and images (indices valid until gfx_deinit) ---
-int gfx_tex_load(const char *name); ///< texture index, 0 when missing
-int gfx_img_load(const char *name); ///< image index, 0 when missing
+/// Texture index, 0 when missing. While the texture's file is still on its
+/// way (driver_data_pending) 0 too, but silent and not remembered.
+int gfx_tex_load(const char *name);
+/// Image index, 0 when missing; like gfx_tex_load while its texture's file is
+/// on its way.
+int gfx_img_load(const char *name);
+/// True while the file behind a catalogue name (an image, a font or a
+/// texture) is still on its way (driver_data_pending): a screen can wait for
+/// its pictures. False for a name not in the catalogue.
+bool gfx_pending(const char *name);
 /// Starts decoding the texture file behind a catalogue name (an image, a font
 /// or a texture) ahead of its load (driver_tex_prefetch); silent, and usable
-/// before gfx_init, while the window opens. A texture already loaded is left
-/// alone.
+/// before gfx_init, while the window opens. A texture already loaded, or
+/// whose file is still on its way (driver_data_pending), is left alone.
 void gfx_prefetch(const char *name);
 /// The file behind a catalogue name (an image, a font or a texture) when its
 /// picture cannot be shown: it could not be read or decoded, or the
 /// catalogue names no texture or file for it. Loads the texture when it is
-/// not yet loaded. Null when the picture is there (or the layer is down).
+/// not yet loaded. Null when the picture is there, while its file is still
+/// on its way (gfx_pending), or when the layer is down.
 /// The text stays valid until the next call.
 const char *gfx_unreadable(const char *name);
 unsigned gfx_tex_get_id(int tex);   ///< OpenGL name of a texture index

@@ -55,7 +55,7 @@ static bool played = false;            // a round has ended: the title shows its
 
 // Assets, by their names in data.json.
 static int font, star_img, basket_img;
-static int catch_snd, miss_snd, music;
+static bool music_started;  // the music loops from the first frame its file is there
 
 // The title screen's widgets; root owns them.
 static Container root;
@@ -172,13 +172,13 @@ static void step_round() {
             s.x < basket_x + BASKET_W / 2) {
             s.falling = false;
             score++;
-            mixer_sample_play(catch_snd, 1.0f, pan);
+            mixer_sample_play(mixer_sample_load("catch"), 1.0f, pan);
             printf("Caught a star: score %d\n", score);
             fflush(stdout);
         } else if (s.y > CANVAS_H + STAR_SIZE / 2) {  // fell past the bottom
             s.falling = false;
             lives--;
-            mixer_sample_play(miss_snd, 0.8f, pan);
+            mixer_sample_play(mixer_sample_load("miss"), 0.8f, pan);
         }
     }
     if (lives == 0) end_round();
@@ -219,7 +219,17 @@ static void paint_title() {
 
 // One frame: the pending input, the logic steps due, one picture. The driver
 // calls it until it returns false.
+// In a browser the sounds and the music arrive after the first frame: a
+// sound asked for before then is skipped (the mixer loads nothing for a
+// file on its way), and the music starts once its file is there.
+static void start_music() {
+    if (music_started || mixer_pending("music")) return;
+    music_started = true;
+    mixer_stream_play(mixer_stream_load("music"), 0.5f);  // loops until stopped
+}
+
 static bool frame() {
+    start_music();
     bool running = true;
     Event e = {};
     while (driver_event_poll(&e)) {
@@ -283,10 +293,7 @@ int main() {
     font = font_load("font1");
     star_img = gfx_img_load("star");
     basket_img = gfx_img_load("basket");
-    catch_snd = mixer_sample_load("catch");
-    miss_snd = mixer_sample_load("miss");
-    music = mixer_stream_load("music");
-    mixer_stream_play(music, 0.5f);  // loops until stopped
+    start_music();
 
     // The title screen: the Play button, centred below the text.
     Box *centre = new Box(make_play_button());

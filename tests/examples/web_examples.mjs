@@ -187,12 +187,34 @@ async function checkCatcher(browser) {
   return game;
 }
 
+// The framework's page when a part of the site is missing: it says why, in
+// place of the program, and the reason stays.
+async function checkStartFailures(browser) {
+  let page;
+  for (const [file, reason] of [['/index.data', /^Catcher cannot start: the data file index\.data is missing/],
+                                ['/index.wasm', /^Catcher cannot start: index\.wasm is missing/]]) {
+    page = await browser.newPage();
+    await page.setViewport(VIEWPORT);
+    await page.setRequestInterception(true);
+    page.on('request', (r) => (new URL(r.url()).pathname === file ? r.respond({ status: 404, body: '' }) : r.continue()));
+    const game = new GamePage(page, sites.catcher);
+    await page.bringToFront();
+    await page.goto(sites.catcher, { waitUntil: 'load' });
+    const status = () => game.js(() => document.getElementById('status-text').textContent);
+    assert.ok(await until(async () => reason.test(await status()), 15000), `${file}: the page says "${await status()}"`);
+    await game.js(() => new Promise((r) => setTimeout(r, 0)));
+    assert.match(await status(), reason, `${file}: the reason went away`);
+    await page.close();
+  }
+  return { errors: [], page: { close: async () => {} } };
+}
+
 const browser = await launch();
 let failed = false;
 try {
   for (const [name, check] of [['window', checkWindow], ['gui', checkGui], ['http', checkHttp],
-                               ['catcher', checkCatcher]]) {
-    if (!sites[name]) continue;
+                               ['catcher', checkCatcher], ['catcher start', checkStartFailures]]) {
+    if (!sites[name.split(' ')[0]]) continue;
     try {
       const game = await check(browser);
       assert.deepEqual(game.errors, [], 'page errors');

@@ -24,17 +24,21 @@ export const DOC_DIR = '/documents/org.tuvcode.glorpsdesktop';
 
 // ---- the site and the browser ------------------------------------------------
 
-// python3's static server on a free loopback port; resolves to its base URL.
-export function serve(dir = siteDir) {
+// python3's static server on a free loopback port (or the port given);
+// resolves to its base URL.
+export function serve(dir = siteDir, port = 0) {
   if (dir === siteDir && !existsSync(path.join(dir, 'index.html'))) throw new Error(`no site in ${dir}: run make web`);
-  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
+  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, String(port)],
                        { stdio: ['ignore', 'pipe', 'ignore'] });
   return new Promise((resolve, reject) => {
     let out = '';
     server.stdout.on('data', (d) => {
       out += d;
       const m = /port (\d+)/.exec(out);
-      if (m) resolve({ url: `http://127.0.0.1:${m[1]}/`, close: () => server.kill('SIGTERM') });
+      if (m) resolve({ url: `http://127.0.0.1:${m[1]}/`, port: +m[1], close: () => {
+        server.kill('SIGTERM');
+        return new Promise((done) => server.exitCode !== null || server.signalCode !== null ? done() : server.on('exit', done));
+      } });
     });
     server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${out}`)));
   });
@@ -137,10 +141,13 @@ export class GamePage {
     await this.running();
   }
 
-  // Waits until main has run and the browser is calling frames.
+  // Waits until main has run, the browser is calling frames and the data
+  // fetched after the first frame has all arrived.
   async running() {
     const running = await until(() => this.js(() => window.Module && Module.calledRun &&
-                                               window.Browser && Browser.mainLoop.currentFrameNumber > 10),
+                                               window.Browser && Browser.mainLoop.currentFrameNumber > 10 &&
+                                               (!Module.driverDataProgress ||
+                                                Module.driverDataProgress()[0] >= Module.driverDataProgress()[1])),
                                 60000);
     if (!running) throw new Error('the game did not start:\n' + this.log.join('\n'));
   }
@@ -303,6 +310,20 @@ export class GamePage {
 }
 
 // ---- pixels -----------------------------------------------------------------------
+
+// Share of pixels in the page rectangle (canvas units) that are the bright
+// slime green of the title, the "PLAY" button and the link.
+export async function greenShare(game, shot, x0, y0, x1, y1) {
+  const a = await game.toPage(x0, y0), b = await game.toPage(x1, y1);
+  let green = 0, all = 0;
+  for (let y = a.y; y < b.y; y += 2)
+    for (let x = a.x; x < b.x; x += 2) {
+      const [r, g, bl] = shot.at(x, y);
+      green += g > 140 && g > r + 40 && g > bl + 40;
+      all++;
+    }
+  return green / all;
+}
 
 export class Shot {
   constructor(px, w, h, game) {

@@ -240,11 +240,12 @@ test('a damaged, foreign or impossible stored record starts in the menu, says so
 
 test('a site whose data package lacks the catalogue says why on the page', async () => {
   const script = readFileSync(path.join(siteDir, 'index.js'), 'utf8');
-  const altered = script.replace(/"\/Resources\/data\.json"/g, '"/Resources/data.json.gone"');
+  const altered = script.replace(/\["data\.json",/g, '["data.json.gone",');
   assert.notEqual(altered, script, 'the catalogue is not in the data package');
   const page = await site.browser.newPage();
   const game = new GamePage(page, site.url);
   try {
+    await page.setBypassServiceWorker(true);  // the site's worker would fetch past the interception
     await page.setRequestInterception(true);
     page.on('request', (r) => {
       if (new URL(r.url()).pathname === '/index.js') r.respond({ contentType: 'text/javascript', body: altered });

@@ -5,7 +5,7 @@
 // its page through the popup blocker without starting a game.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, GamePage, Record, STATE, sleep, until } from './support.mjs';
+import { serve, launch, GamePage, Record, STATE, sleep, until, greenShare as greenShareOf } from './support.mjs';
 
 let server, browser, game;
 
@@ -19,19 +19,7 @@ after(async () => {
   server?.close();
 });
 
-// Share of pixels in the page rectangle (canvas units) that are the bright
-// slime green of the title, the "PLAY" button and the link.
-async function greenShare(shot, x0, y0, x1, y1) {
-  const a = await game.toPage(x0, y0), b = await game.toPage(x1, y1);
-  let green = 0, all = 0;
-  for (let y = a.y; y < b.y; y += 2)
-    for (let x = a.x; x < b.x; x += 2) {
-      const [r, g, bl] = shot.at(x, y);
-      green += g > 140 && g > r + 40 && g > bl + 40;
-      all++;
-    }
-  return green / all;
-}
+const greenShare = (shot, ...area) => greenShareOf(game, shot, ...area);
 
 test('the page loads without a console error and draws the menu', async () => {
   await sleep(500);
