@@ -238,19 +238,26 @@ test('a damaged, foreign or impossible stored record starts in the menu, says so
   }
 });
 
+// The site's page with its own index.js replaced by script: data names
+// changed there are never fetched as they were. The site's worker is
+// bypassed, since it would fetch past the interception.
+async function pageWithScript(script) {
+  const page = await site.browser.newPage();
+  await page.setBypassServiceWorker(true);
+  await page.setRequestInterception(true);
+  page.on('request', (r) => {
+    if (new URL(r.url()).pathname === '/index.js') r.respond({ contentType: 'text/javascript', body: script });
+    else r.continue();
+  });
+  return { page, game: new GamePage(page, site.url) };
+}
+
 test('a site whose data package lacks the catalogue says why on the page', async () => {
   const script = readFileSync(path.join(siteDir, 'index.js'), 'utf8');
   const altered = script.replace(/\["data\.json",/g, '["data.json.gone",');
   assert.notEqual(altered, script, 'the catalogue is not in the data package');
-  const page = await site.browser.newPage();
-  const game = new GamePage(page, site.url);
+  const { page, game } = await pageWithScript(altered);
   try {
-    await page.setBypassServiceWorker(true);  // the site's worker would fetch past the interception
-    await page.setRequestInterception(true);
-    page.on('request', (r) => {
-      if (new URL(r.url()).pathname === '/index.js') r.respond({ contentType: 'text/javascript', body: altered });
-      else r.continue();
-    });
     await page.bringToFront();
     await page.goto(site.url, { waitUntil: 'load' });
     const shown = await until(() => game.js(() => {
@@ -273,18 +280,10 @@ test('a site whose data package lacks the catalogue says why on the page', async
 test('a site whose data lacks a picture says so on the canvas and starts no round', async () => {
   const script = readFileSync(path.join(siteDir, 'index.js'), 'utf8');
   for (const [file, click] of [['title.png', false], ['sprites.png', true]]) {
-    // the page's data list names the file under another name: never fetched as it
     const altered = script.split(`["${file}",`).join(`["${file}.gone",`);
     assert.notEqual(altered, script, `${file} is not in the site's data`);
-    const page = await site.browser.newPage();
-    const game = new GamePage(page, site.url);
+    const { page, game } = await pageWithScript(altered);
     try {
-      await page.setBypassServiceWorker(true);  // the site's worker would fetch past the interception
-      await page.setRequestInterception(true);
-      page.on('request', (r) => {
-        if (new URL(r.url()).pathname === '/index.js') r.respond({ contentType: 'text/javascript', body: altered });
-        else r.continue();
-      });
       await game.load();
       if (click) await game.click(420, 260);  // asks for a round
       const strip = await until(async () => {
