@@ -273,11 +273,13 @@ test('a site whose data package lacks the catalogue says why on the page', async
 test('a site whose data package lacks a picture says so on the canvas and starts no round', async () => {
   const script = readFileSync(path.join(siteDir, 'index.js'), 'utf8');
   for (const [file, click] of [['title.png', false], ['sprites.png', true]]) {
-    const altered = script.split(`"/Resources/${file}"`).join(`"/Resources/${file}.gone"`);
+    // the loader's part lists name each file as ["name", ...]
+    const altered = script.split(`["${file}",`).join(`["${file}.gone",`);
     assert.notEqual(altered, script, `${file} is not in the data package`);
     const page = await site.browser.newPage();
     const game = new GamePage(page, site.url);
     try {
+      await page.setBypassServiceWorker(true);  // the site's worker would fetch past the interception
       await page.setRequestInterception(true);
       page.on('request', (r) => {
         if (new URL(r.url()).pathname === '/index.js') r.respond({ contentType: 'text/javascript', body: altered });
