@@ -617,7 +617,8 @@ def unpack_web_zip(build_dir, name):
         names = sorted(z.namelist())
         z.extractall(unpacked)
     expect("index.html" in names, "%s-web.zip: no index.html at its root: %r" % (name, names))
-    expect(names == sorted(os.listdir(site)), "%s-web.zip holds %r, the site %r" % (name, names, os.listdir(site)))
+    files = sorted(os.path.relpath(os.path.join(d, f), site) for d, _, fs in os.walk(site) for f in fs)
+    expect(names == files, "%s-web.zip holds %r, the site %r" % (name, names, files))
     return unpacked
 
 

@@ -267,15 +267,15 @@ test('a site whose data package lacks the catalogue says why on the page', async
   }
 });
 
-// A site whose data package lacks a picture the screens need: the canvas
+// A site whose data lacks a picture the screens need: the canvas
 // says which file and to reinstall (a dark red strip across its middle), and
 // no round starts whose blobs cannot be seen.
-test('a site whose data package lacks a picture says so on the canvas and starts no round', async () => {
+test('a site whose data lacks a picture says so on the canvas and starts no round', async () => {
   const script = readFileSync(path.join(siteDir, 'index.js'), 'utf8');
   for (const [file, click] of [['title.png', false], ['sprites.png', true]]) {
-    // the loader's part lists name each file as ["name", ...]
+    // the page's data list names the file under another name: never fetched as it
     const altered = script.split(`["${file}",`).join(`["${file}.gone",`);
-    assert.notEqual(altered, script, `${file} is not in the data package`);
+    assert.notEqual(altered, script, `${file} is not in the site's data`);
     const page = await site.browser.newPage();
     const game = new GamePage(page, site.url);
     try {
