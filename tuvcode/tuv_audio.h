@@ -18,6 +18,14 @@ constexpr float DRIVER_AUDIO_PITCH_MIN = 0.25f;
 constexpr float DRIVER_AUDIO_PITCH_MAX = 4.0f;
 /// @}
 
+// ---- device -----------------------------------------------------------------
+
+/// True while the sound device has yet to come up: in a browser, from
+/// driver_init until the first frame is on the page (the page's audio
+/// context is made after it). Loads return 0 meanwhile, as without engine;
+/// ask again later (the mixer does). False everywhere else.
+bool driver_audio_pending();
+
 // ---- samples ----------------------------------------------------------------
 
 /// Decodes the file at the full path; sample id 1-255, or 0 on failure or without engine.

@@ -371,6 +371,8 @@ bool _driver_platform_data_pending(const char *) { return false; }
 
 void _driver_platform_data_progress(int *done, int *total) { *done = *total = 0; }
 
+bool _driver_platform_audio_later() { return false; }  // the worker opens it beside the window
+
 bool _driver_platform_focus_lost(const SDL_Event &) { return false; }  // SDL's activation events say it
 
 void _driver_platform_background_thread() {

@@ -17,6 +17,10 @@
 // play moving the position) decodes without the lock and alone changes that
 // stream's queue; anyone else wanting it waits for it to come back.
 //
+// Where the platform asks for it (the page, whose AudioContext costs the
+// first frame time), driver_init only makes the record and the device opens
+// at _driver_audio_start; until then loads return 0 and driver_audio_pending
+// says why, so the mixer asks again rather than remembering a miss.
 // Threads: where the platform runs threads, the device is opened on a worker
 // thread so that it costs the caller nothing while the window opens; the
 // same worker then keeps the streams' queues filled. Elsewhere the device
@@ -133,6 +137,7 @@ struct _AudioData {
     ALCdevice *engine;                    // the open output device; null when none could be opened
     ALCcontext *context;                  // the one context on engine, made current; null without engine
     bool loopback;                        // engine is a loopback device, rendered by _driver_audio_render
+    bool later;                           // the device waits for _driver_audio_start (the page: after the first frame)
     std::mutex lock;                      // guards everything above and below against the worker
     std::condition_variable changed;      // signals the end of the open, a reader's return and the worker's quit
     bool opening;                         // the worker is still opening the device
@@ -515,6 +520,11 @@ static void _audio_worker_join(_AudioData *a) {
 // function) would find the worker still calling it.
 static void _audio_at_exit() { _driver_audio_deinit(); }
 
+// Opens the device of a fresh record: on the worker where there is one, inline otherwise.
+static void _audio_open(_AudioData *a) {
+    if (!_audio_worker_start(a)) _audio_attach(a, alcOpenDevice(nullptr), nullptr, false);
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Lifetime
 
@@ -523,8 +533,20 @@ void _driver_audio_init() {
     static bool at_exit = false;
     if (!at_exit) at_exit = atexit(_audio_at_exit) == 0;
     _AudioData *a = _audio_record();
-    if (a && !_audio_worker_start(a)) _audio_attach(a, alcOpenDevice(nullptr), nullptr, false);
+    if (a && _driver_platform_audio_later())
+        a->later = true;
+    else if (a)
+        _audio_open(a);
 }
+
+void _driver_audio_start() {
+    _AudioData *a = _driver_audio;
+    if (!a || !a->later) return;
+    a->later = false;
+    _audio_open(a);
+}
+
+bool driver_audio_pending() { return _driver_audio && _driver_audio->later; }
 
 void _driver_audio_deinit() {
     _AudioData *a = _driver_audio;

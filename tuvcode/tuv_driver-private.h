@@ -249,6 +249,9 @@ void _driver_platform_doc_saved(const char *path);
 bool _driver_platform_data_pending(const char *path);
 // Bytes of the data fetched after start that have arrived, and in all.
 void _driver_platform_data_progress(int *done, int *total);
+// True where driver_init is to leave the audio device closed, to be opened
+// by _driver_audio_start (the web: after the first frame).
+bool _driver_platform_audio_later();
 // The folder under which each program keeps its documents (in a folder of
 // its game name) into buf; false when there is none.
 bool _driver_platform_user_data(char *buf, size_t size);
@@ -352,11 +355,16 @@ int _driver_fsize(const char *path);  // size in bytes (at most INT_MAX), 0 if i
 
 // Audio device (tuv_audio.h) lifetime: driver_init / driver_deinit call these.
 // Starts opening the default output device on the audio worker and returns;
-// every other call waits for the open. A second call while started does nothing.
+// every other call waits for the open. Where _driver_platform_audio_later,
+// only makes the record: _driver_audio_start opens it. A second call while
+// started does nothing.
 void _driver_audio_init();
 // Joins the worker, then releases every playback, source and the device; ids
 // start from 1 again after.
 void _driver_audio_deinit();
+// Opens the device that _driver_audio_init left for later
+// (_driver_platform_audio_later); does nothing otherwise.
+void _driver_audio_start();
 // True when the device is started and holds an engine.
 bool _driver_audio_is_init();
 // Milliseconds of the driver's frame timer.

@@ -302,6 +302,9 @@ bool _driver_platform_threads() { return false; }
 
 bool _driver_platform_play_together() { return false; }  // the page's OpenAL throws from alSourcePlayv
 
+// The AudioContext is made after the first frame (_driver_web_run_frame).
+bool _driver_platform_audio_later() { return true; }
+
 // Pages of one site share one store: the documents are the tab's that holds
 // them (driverDocumentsLock in tuv_driver-web-pre.js). 1 while this tab holds
 // them, 0 once another tab took them over, -1 when tabs cannot be told apart.
@@ -336,10 +339,13 @@ bool _driver_platform_focus_lost(const SDL_Event &s) {
 
 // After each frame, once the first ones are on the page, one picture asked
 // for ahead is decoded (the page has no thread to do it meanwhile). The
-// data's second part is asked for after the first frame.
+// data's second part is asked for after the first frame, and the audio
+// device opened as a later one begins (the first is then on the page; a
+// driver started again opens its device the same way).
 void _driver_web_data_rest();  // tuv_driver-web-data.cpp
 
 static void _driver_web_run_frame() {
+    if (_driver_web_loop.frames > 0) _driver_audio_start();
     _driver_web_loop.frame();
     if (_driver_web_loop.frames == 0) _driver_web_data_rest();  // the first screen is up: now the rest of the data
     if (_driver_web_loop.frames < DRIVER_WEB_SHOWN_FRAMES) _driver_web_loop.frames++;

@@ -45,7 +45,8 @@ static int _mixer_load(const char *name, var &catalogue, std::map<std::string, i
     // an entry without "fname" gains a VAR_NONE one, whose text is "None";
     // in a copy, so the shared catalogue stays as read
     var entry = catalogue[name];
-    if (driver_data_pending(entry["fname"].c_str())) return 0;  // on its way: skipped, asked again later
+    // the file or the device on its way: skipped, asked again later
+    if (driver_audio_pending() || driver_data_pending(entry["fname"].c_str())) return 0;
     driver_log(DRIVER_LOG_DEBUG, doing, name);
     int id = load(driver_data_fname(entry["fname"].c_str()));
     names[name] = id;
@@ -96,7 +97,7 @@ int mixer_stream_load(const char *name) {
 bool mixer_pending(const char *name) {
     if (!_mixer || !name || _mixer->json->type != VAR_DICT || !_mixer->json->has(var(name))) return false;
     var entry = (*_mixer->json)[name];
-    return driver_data_pending(entry["fname"].c_str());
+    return driver_audio_pending() || driver_data_pending(entry["fname"].c_str());
 }
 
 void mixer_stream_play(int id, float volume) { driver_audio_stream_play(id, volume, 0.0f); }

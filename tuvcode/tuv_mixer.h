@@ -14,8 +14,9 @@ void mixer_deinit();
 // ---- samples ----------------------------------------------------------------
 
 /// Device sample id for the catalogue name, or 0 (missing name, failed load,
-/// no engine). 0 also while its file is on its way (driver_data_pending), but
-/// silent and not cached: the sound is skipped, and the name loads once it is there.
+/// no engine). 0 also while its file is on its way (driver_data_pending) or
+/// the device has yet to come up (driver_audio_pending), but silent and not
+/// cached: the sound is skipped, and the name loads once both are there.
 int mixer_sample_load(const char *name);
 /// Plays the sample once; volume 0..1, pan -1..1. A new play of the same
 /// sample cuts the previous one short.
@@ -34,7 +35,8 @@ void mixer_sample_voice(int id, float volume, float pan, float pitch);
 /// Device stream id for the catalogue name, or 0 (missing name, no engine;
 /// not cached while its file is on its way, as for samples).
 int mixer_stream_load(const char *name);
-/// True while the file of a sample or stream name is on its way (driver_data_pending).
+/// True while the file of a sample or stream name is on its way
+/// (driver_data_pending), or the device has yet to come up (driver_audio_pending).
 bool mixer_pending(const char *name);
 /// Starts the stream from its beginning at the volume.
 void mixer_stream_play(int id, float volume);
