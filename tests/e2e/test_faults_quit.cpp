@@ -74,7 +74,7 @@ std::vector<Window> glorps_windows(Display *d) {
 
 // Moves the keyboard focus (no window manager here: the test plays its part).
 void set_focus(bool to_game) {
-    Display *d = XOpenDisplay(nullptr);
+    Display *d = e2e::open_display();
     ASSERT_NE(d, nullptr);
     Window w = e2e::find_window(d, DefaultRootWindow(d), "GLORPS");
     ASSERT_NE(w, 0u);
@@ -406,7 +406,7 @@ TEST_F(QuitFaults, WindowFitsASmallScreenAndFollowsAResize) {
     EXPECT_GE(c.wx, 0);
     EXPECT_GE(c.wy, 0);
 
-    Display *d = XOpenDisplay(nullptr);
+    Display *d = e2e::open_display();
     ASSERT_NE(d, nullptr);
     std::vector<Window> wins = glorps_windows(d);
     ASSERT_EQ(wins.size(), 1u);

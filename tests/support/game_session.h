@@ -74,6 +74,18 @@ struct Canvas {
     int py(double cy) const { return (int)std::lround(y0 + cy * scale); }
 };
 
+// The game replaces its window at each video mode: a window listed a moment
+// ago may be gone when it is asked about. Xlib's default handler would end
+// the test on that BadWindow; this one lets the call fail, so the window is
+// simply not found and the caller looks again.
+inline int ignore_x_error(Display *, XErrorEvent *) { return 0; }
+
+// A connection to the test's X server whose errors fail calls, not the test.
+inline Display *open_display() {
+    XSetErrorHandler(ignore_x_error);
+    return XOpenDisplay(nullptr);
+}
+
 inline Window find_window(Display *d, Window w, const char *title) {
     char *name = nullptr;
     if (XFetchName(d, w, &name) && name) {
@@ -94,7 +106,7 @@ inline Window find_window(Display *d, Window w, const char *title) {
 // Sends the window manager's close request (WM_DELETE_WINDOW) to the window
 // with the title, as a title-bar close does; false when there is no such window.
 inline bool request_close(const char *title = "GLORPS") {
-    Display *d = XOpenDisplay(nullptr);
+    Display *d = open_display();
     if (!d) return false;
     Window w = find_window(d, DefaultRootWindow(d), title);
     if (w) {
@@ -127,7 +139,7 @@ template <class Done> bool close_until(Done done, int timeout_ms = 20000) {
 // (uniform scale, centred); scale 0 when there is no such window.
 inline Canvas find_canvas() {
     Canvas c;
-    Display *d = XOpenDisplay(nullptr);
+    Display *d = open_display();
     if (!d) return c;
     Window root = DefaultRootWindow(d);
     Window w = find_window(d, root, "GLORPS");
@@ -177,7 +189,7 @@ struct Shot {
     }
     bool grab_once() {
         canvas = find_canvas();
-        Display *d = XOpenDisplay(nullptr);
+        Display *d = open_display();
         if (!d) return false;
         Window root = DefaultRootWindow(d);
         XWindowAttributes a;
