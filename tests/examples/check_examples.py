@@ -171,16 +171,27 @@ class Example:
             time.sleep(0.1)
         fail("%s: no window %d wide" % (self.name, width))
 
-    def key(self, key):
-        """A key sent to the window; when the window found last has just been
-        replaced (a video mode still settling), to the one that replaced it."""
-        for _ in range(20):
-            if subprocess.run(["xdotool", "key", "--window", self.wid, key],
-                              stderr=subprocess.DEVNULL).returncode == 0:
+    # Keys go in through XTEST, as a keyboard's do, to the window with the
+    # focus. `xdotool key --window` would not do: it presses through XTEST
+    # while the window has the focus but releases with XSendEvent once the
+    # press has made the window go (a new video mode, a quit), which leaves
+    # the key down in the server for every program after.
+    def _focused(self):
+        """Waits until the window found last, or the one that replaced it,
+        has the keyboard focus (the framework gives it to each new window)."""
+        for _ in range(100):
+            r = subprocess.run(["xdotool", "getwindowfocus", "-f"], capture_output=True, text=True)
+            if r.returncode == 0 and r.stdout.strip() == self.wid:
                 return
             time.sleep(0.1)
             self.window = self._find_window("tuvcode: " + self.name)
-        fail("%s: could not send %s to its window" % (self.name, key))
+        fail("%s: its window never had the keyboard focus" % self.name)
+
+    def key(self, key, action="key"):
+        """A key pressed and let go (action "keydown" or "keyup": half of it)
+        in the window."""
+        self._focused()
+        subprocess.run(["xdotool", action, key], check=True)
 
     def shot(self):
         return Shot(self.window)
@@ -208,7 +219,7 @@ class Example:
         if self.proc.poll() is not None:
             fail("%s ended by itself (%d) before Escape:\n%s" % (self.name, self.proc.returncode, self.stderr_tail()))
         subprocess.run(["xdotool", "mousemove"] + list(self.root_point(1, 1)), check=True)
-        subprocess.run(["xdotool", "key", "--window", self.wid, "Escape"], check=True)
+        self.key("Escape")
         try:
             rc = self.proc.wait(10)
         except subprocess.TimeoutExpired:
@@ -390,9 +401,9 @@ def check_catcher(args):
     expect(s.count(0, 100, 320, 180, play_button) == 0, "catcher: the title screen stayed after the click")
     expect(s.count(128, 200, 192, 236, BASKET) > 300, "catcher: no basket in the middle")
     ex.wait_stdout("Caught a star: score 1")  # the first star falls where the basket stands
-    subprocess.run(["xdotool", "keydown", "--window", ex.wid, "Left"], check=True)
+    ex.key("Left", "keydown")
     time.sleep(0.8)
-    subprocess.run(["xdotool", "keyup", "--window", ex.wid, "Left"], check=True)
+    ex.key("Left", "keyup")
     s = ex.shot()
     expect(s.count(0, 200, 80, 236, BASKET) > 300 and s.count(128, 200, 320, 236, BASKET) < 20,
            "catcher: the basket did not move left")
@@ -560,7 +571,7 @@ def check_installed_package(args, deb):
         expect("loaded /opt/catcher/Resources/" in ex.err.read(), "package: no data from /opt/catcher/Resources")
         subprocess.run(["xdotool", "mousemove"] + list(ex.root_point(160, 140)) + ["click", "1"], check=True)
         ex.wait_stdout("Caught a star: score 1")
-        subprocess.run(["xdotool", "key", "--window", ex.wid, "Escape"], check=True)  # the round ends
+        ex.key("Escape")  # the round ends
         ex.wait_stdout("Game over: score")
         ex.quit()
         print("package: the installed catcher played from /usr/games/catcher")
