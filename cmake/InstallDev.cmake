@@ -49,6 +49,7 @@ install(FILES ${CMAKE_BINARY_DIR}/tuvcodeConfig.cmake ${CMAKE_BINARY_DIR}/tuvcod
               ${CMAKE_SOURCE_DIR}/cmake/TuvcodePackage.cmake ${CMAKE_SOURCE_DIR}/cmake/TuvcodeZipSite.cmake
               ${CMAKE_BINARY_DIR}/TuvcodeNotice.cmake
               ${CMAKE_SOURCE_DIR}/cmake/TuvcodeWebData.py ${CMAKE_SOURCE_DIR}/cmake/TuvcodeWebOffline.py
+              ${CMAKE_SOURCE_DIR}/cmake/TuvcodeSiteFiles.py
         DESTINATION ${TUVCODE_CMAKE_DIR} COMPONENT dev)
 
 if(NOT EMSCRIPTEN)

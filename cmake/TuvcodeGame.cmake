@@ -170,7 +170,7 @@ function(tuvcode_add_game target)
       COMMAND ${TUVCODE_PYTHON3} ${cmake_dir}/TuvcodeWebData.py --data ${data} --site ${site}
               --loader ${loader} --out ${data_js} ${first} ${leave} ${offline}
       BYPRODUCTS ${site}/index.data
-      DEPENDS ${list_file} ${files} ${loader} ${cmake_dir}/TuvcodeWebData.py
+      DEPENDS ${list_file} ${files} ${loader} ${cmake_dir}/TuvcodeWebData.py ${cmake_dir}/TuvcodeSiteFiles.py
       COMMENT "Splitting the web data of ${target}" VERBATIM)
     add_custom_target(${target}_web_data DEPENDS ${data_js})
     add_dependencies(${target} ${target}_web_data)
@@ -197,7 +197,8 @@ function(tuvcode_add_game target)
         COMMAND ${TUVCODE_PYTHON3} ${cmake_dir}/TuvcodeWebOffline.py --site ${site} --worker ${worker}
                 --name ${G_TITLE} ${icon_arg}
         VERBATIM)
-      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${worker} ${cmake_dir}/TuvcodeWebOffline.py)
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${worker} ${cmake_dir}/TuvcodeWebOffline.py
+                                                             ${cmake_dir}/TuvcodeSiteFiles.py)
     endif()
     _tuvcode_web_zip(${target} ${site} ${out}/${target}-web.zip)
   else()

@@ -18,23 +18,12 @@ import json
 import os
 import sys
 
+sys.dont_write_bytecode = True  # nothing written beside the installed scripts
+from TuvcodeSiteFiles import write_if_changed
+
 CATALOGUE = 'data.json'
 FIRST_FILE = 'index.data'
 REST_FOLDER = 'data'
-
-
-def write_if_changed(path, data):
-    try:
-        with open(path, 'rb') as f:
-            if f.read() == data:
-                return
-    except OSError:
-        pass
-    os.makedirs(os.path.dirname(path) or '.', exist_ok=True)
-    tmp = path + '.tmp'
-    with open(tmp, 'wb') as f:
-        f.write(data)
-    os.replace(tmp, path)
 
 
 def main():

@@ -14,6 +14,10 @@ import hashlib
 import json
 import os
 import struct
+import sys
+
+sys.dont_write_bytecode = True  # nothing written beside the installed scripts
+from TuvcodeSiteFiles import write_if_changed
 
 MANIFEST = 'manifest.webmanifest'
 WORKER = 'sw.js'
@@ -25,19 +29,6 @@ def png_size(path):
     if head[:8] != b'\x89PNG\r\n\x1a\n':
         return None
     return struct.unpack('>II', head[16:24])
-
-
-def write_if_changed(path, text):
-    data = text.encode()
-    try:
-        with open(path, 'rb') as f:
-            if f.read() == data:
-                return
-    except OSError:
-        pass
-    with open(path + '.tmp', 'wb') as f:
-        f.write(data)
-    os.replace(path + '.tmp', path)
 
 
 def main():
