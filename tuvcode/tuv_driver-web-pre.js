@@ -23,8 +23,10 @@
 // tells the page (Module.onDocumentsTaken, where the page can offer a
 // reload).
 //
-// The documents are asked for and read as soon as the page's script has
-// run, while the program downloads and compiles (before main).
+// The documents are asked for as soon as the page's script has run, while
+// the program downloads and compiles, and read into the folder once its
+// memory is there (before main): the file system's writes need it, and a
+// write before then would leave the file empty and its stream open.
 (function() {
   var dir = '/documents';  // the driver's folder for documents (tuv_driver-web.cpp)
   var keep = 'tuv-document:';  // localStorage key prefix; the rest is the file's path
@@ -215,11 +217,10 @@
     held = true;
     if (read) read();
   });
-  // preInit runs as soon as this script has run, the runtime's file system
-  // set up, while the wasm is still on its way: the read starts then.
-  var preInit = Module['preInit'] || [];
-  Module['preInit'] = typeof preInit == 'function' ? [preInit] : preInit;
-  Module['preInit'].push(function() {
+  // preRun runs once the wasm has been instantiated, before main.
+  var preRun = Module['preRun'] || [];
+  Module['preRun'] = typeof preRun == 'function' ? [preRun] : preRun;
+  Module['preRun'].push(function() {
     FS.mkdir(dir);
     addRunDependency('driver-documents');
     read = function() {

@@ -252,6 +252,32 @@ async function pageWithScript(script) {
   return { page, game: new GamePage(page, site.url) };
 }
 
+// On a slow link the saves are taken before the program has arrived: they
+// come back whole once it has, and the game's output goes to the console,
+// never into a save.
+test('a kept copy read while the program is still on its way comes back whole', async () => {
+  const page = await site.browser.newPage();
+  await page.evaluateOnNewDocument((key) => {
+    Object.defineProperty(window, 'indexedDB', { value: undefined });
+    localStorage.setItem(key, btoa('kept bytes'));
+  }, 'tuv-document:' + DOC_DIR + '/' + KEPT[0]);
+  await page.setBypassServiceWorker(true);  // the earlier pages' worker would answer unseen
+  await page.setRequestInterception(true);
+  page.on('request', async (r) => {
+    if (r.url().endsWith('/index.wasm')) await sleep(1500);
+    r.continue();
+  });
+  const game = new GamePage(page, site.url);
+  try {
+    await game.load();
+    const kept = await game.js((path) => new TextDecoder().decode(FS.readFile(path)), DOC_DIR + '/' + KEPT[0]);
+    assert.equal(kept, 'kept bytes');
+    assert.ok(game.log.some((l) => l.includes('SDL Runtime Version')), 'the game printed nothing to the console');
+  } finally {
+    await page.close();
+  }
+});
+
 test('a site whose data package lacks the catalogue says why on the page', async () => {
   const script = readFileSync(path.join(siteDir, 'index.js'), 'utf8');
   const altered = script.replace(/\["data\.json",/g, '["data.json.gone",');
